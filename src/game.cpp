@@ -1,0 +1,283 @@
+#include "game.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "input.h"
+#include "menu.h"
+#include "render.h"
+#include "shell.h"
+
+Card pan[ROW_SIZE];
+Card deck[STOCK_SIZE];
+Uint8 set[ROW_SIZE];
+Card dumy;
+Uint8 numOfBadak;
+Uint8 numOfDeck;
+Uint8 numOfCard;
+Sint16 setX;
+Sint16 mx;
+Sint8 isBack = 1;
+
+namespace {
+
+Card DrawFromDeck()
+{
+    for (;;) {
+        const Uint8 suit = static_cast<Uint8>(rand() % 4);
+        const Uint8 rank = static_cast<Uint8>(rand() % 13);
+        Uint8& dealt = set[suit * 13 + rank];
+        if (!dealt) {
+            dealt = 1;
+            return Card{suit, rank};
+        }
+    }
+}
+
+void PushScreen()
+{
+    SDL_UpdateRect(screen, 0, 0, 320, 240);
+}
+
+bool SameSuitOrRank(const Card& a, const Card& b)
+{
+    return a.suit == b.suit || a.rank == b.rank;
+}
+
+// Which scheduled tick may run. A tick from SDL_AddTimer carries its number
+// as the timer's parameter; a tick re-armed with SDL_SetTimer is
+// SET_TIMER_TICK. The two SDL 1.2 libraries differ in which pending timers
+// SDL_SetTimer replaces, so a timer that no longer carries the live number
+// runs nothing and ends itself.
+constexpr Uint32 NO_TICK = 0;
+constexpr Uint32 SET_TIMER_TICK = 1;
+Uint32 liveTick = NO_TICK;
+Uint32 lastAddedTick = SET_TIMER_TICK;
+bool ticksStopped;
+bool inTick;
+Uint32 ticksRun;
+
+void RearmTick()
+{
+    if (ticksStopped)
+        return;
+    liveTick = SET_TIMER_TICK;
+    SDL_SetTimer(_timer, DrawSet);
+}
+
+// One tick; the lock is held by the caller.
+void Tick()
+{
+    ++ticksRun;
+    if (isMenu && moveY) {
+        if (moveY < 0)
+            MenuItemUP();
+        else
+            MenuItemDOWN();
+        isLEFTkey = 0;
+        isRIGHTkey = 0;
+        moveY = 0;
+    }
+    if (isMenu && (isSelectKey || isBkey)) {
+        if (_currMenu == MENU_NEW_GAME) {
+            isSelectKey = 0;
+            isBkey = 0;
+            Start();
+            isMenu = 0;
+            PushScreen();
+            RearmTick();
+            return;
+        }
+        if (_currMenu == MENU_QUIT) {
+            done = 1;
+            liveTick = NO_TICK;
+            SDL_RemoveTimer(tmSet);
+            return;
+        }
+    }
+    if (isMenu) {
+        ShowMenu(1);
+        PushScreen();
+        RearmTick();
+        return;
+    }
+
+    if (isYkey && isBack) {
+        pan[numOfBadak] = deck[numOfDeck - 1];
+        --numOfDeck;
+        ++numOfBadak;
+        setX = NO_SELECTION;
+        if (numOfDeck == 0)
+            isBack = 0;
+        isYkey = 0;
+    }
+    if (isBkey) {
+        if (setX == NO_SELECTION) {
+            setX = mx;
+        } else {
+            const int distance = std::abs(setX - mx);
+            if ((distance == 1 || distance == 3) && SameSuitOrRank(pan[setX], pan[mx]))
+                EraseCard();
+            if (mx > numOfBadak - 1)
+                mx = static_cast<Sint16>(numOfBadak - 1);
+        }
+        isBkey = 0;
+    }
+    if (isXkey) {
+        setX = NO_SELECTION;
+        isXkey = 0;
+    }
+    SetMyPos();
+
+    DrawPan();
+    if (!isMenu)
+        ShowMenu(0);
+    PushScreen();
+    RearmTick();
+}
+
+Uint32 RunTickIf(Uint32 schedule)
+{
+    LockGame();
+    if (schedule == liveTick) {
+        inTick = true;
+        TickBegins();
+        Tick();
+        TickEnds();
+        inTick = false;
+    }
+    UnlockGame();
+    // A series goes on by re-arming alone: this timer has done its part.
+    return 0;
+}
+
+}  // namespace
+
+void SetCard()
+{
+    Uint32 ticks[5];
+    for (Uint32& t : ticks)
+        t = SDL_GetTicks();
+    srand(DealSeed(ticks));
+    DealFromGenerator();
+}
+
+Uint32 DealSeed(const Uint32 ticks[5])
+{
+    // Within the first millisecond the fifth reading can be 0; the quotient
+    // then counts as 0.
+    const Uint32 quotient = ticks[4] ? ticks[3] / ticks[4] : 0;
+    return ticks[0] * ticks[1] * ticks[2] + quotient;
+}
+
+void DealFromGenerator()
+{
+    std::memset(set, 0, sizeof set);
+    std::memset(pan, 0, sizeof pan);
+    std::memset(deck, 0, sizeof deck);
+    for (int i = 0; i < 4; ++i)
+        pan[i] = DrawFromDeck();
+    for (int i = 0; i < STOCK_SIZE; ++i)
+        deck[i] = DrawFromDeck();
+}
+
+void Start()
+{
+    isBack = 1;
+    dumy.suit = EMPTY_SUIT;
+    numOfDeck = 48;
+    numOfCard = 52;
+    numOfBadak = 4;
+    setX = NO_SELECTION;
+    mx = 3;
+    SetCard();
+    DrawPan();
+    ShowMenu(0);
+}
+
+void SetMyPos()
+{
+    if (moveX == 0 && moveY == 0)
+        return;
+    const int last = numOfBadak - 1;
+    if (moveY == -1) {
+        if (mx - 6 >= 0)
+            mx = static_cast<Sint16>(mx - 6);
+    } else if (moveY == 1) {
+        if (mx + 6 <= last)
+            mx = static_cast<Sint16>(mx + 6);
+    }
+    if (moveX == -1) {
+        mx = static_cast<Sint16>(mx - 1);
+        if (mx < 0)
+            mx = 0;
+    } else if (moveX == 1) {
+        // The cursor stops on the selected card: a target to its right is
+        // reached by going down a line and back left.
+        if (setX == NO_SELECTION || mx < setX)
+            mx = static_cast<Sint16>(mx + 1);
+        if (mx > last)
+            mx = static_cast<Sint16>(last);
+    }
+}
+
+void EraseCard()
+{
+    dumy = pan[mx];
+    pan[mx] = pan[setX];
+    pan[setX].suit = EMPTY_SUIT;
+    ResetCard();
+    --numOfCard;
+    --numOfBadak;
+    setX = NO_SELECTION;
+    DrawPan();
+    ShowMenu(0);
+    PushScreen();
+    PauseTick(300);
+}
+
+void ResetCard()
+{
+    const int n = numOfBadak;
+    if (setX >= n - 1)
+        return;
+    for (int i = setX; i <= n - 2; ++i)
+        pan[i] = pan[i + 1];
+}
+
+Uint32 DrawSet(Uint32, void* param)
+{
+    return RunTickIf(static_cast<Uint32>(reinterpret_cast<uintptr_t>(param)));
+}
+
+Uint32 DrawSet(Uint32)
+{
+    return RunTickIf(SET_TIMER_TICK);
+}
+
+void StartTicks()
+{
+    ticksStopped = false;
+    liveTick = ++lastAddedTick;
+    tmSet = SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
+}
+
+void StopTicks()
+{
+    LockGame();
+    ticksStopped = true;
+    liveTick = NO_TICK;
+    // A tick paused after a move still paints when it wakes.
+    while (inTick) {
+        UnlockGame();
+        SDL_Delay(1);
+        LockGame();
+    }
+    UnlockGame();
+}
+
+Uint32 TicksRun()
+{
+    return ticksRun;
+}

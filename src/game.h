@@ -1,0 +1,51 @@
+// The card model, the game state, the deal, the game tick, the cursor and the
+// card move.
+#pragma once
+
+#include <SDL.h>
+
+struct Card {
+    Uint8 suit;  // 0 hearts, 1 diamonds, 2 spades, 3 clubs
+    Uint8 rank;  // 0 ace ... 12 king
+};
+
+constexpr Uint8 EMPTY_SUIT = 4;        // an empty slot: nothing is drawn
+constexpr Card CARD_BACK = {10, 10};   // the back of a card
+constexpr Sint16 NO_SELECTION = 100;
+
+constexpr int ROW_SIZE = 52;
+constexpr int STOCK_SIZE = 48;
+
+extern Card pan[ROW_SIZE];
+extern Card deck[STOCK_SIZE];
+extern Uint8 set[ROW_SIZE];
+extern Card dumy;
+extern Uint8 numOfBadak;
+extern Uint8 numOfDeck;
+extern Uint8 numOfCard;
+extern Sint16 setX;
+extern Sint16 mx;
+extern Sint8 isBack;
+
+void SetCard();
+// The deal itself, from the generator as it stands: four cards to the row and
+// 48 to the stock. SetCard seeds from the clock first; tests seed their own.
+void DealFromGenerator();
+// The seed of a deal from five readings of the millisecond counter.
+Uint32 DealSeed(const Uint32 ticks[5]);
+void Start();
+void SetMyPos();
+void EraseCard();
+void ResetCard();
+
+// The tick, in the two callback forms that SDL_AddTimer and SDL_SetTimer take.
+Uint32 DrawSet(Uint32 interval, void* param);
+Uint32 DrawSet(Uint32 interval);
+
+// Schedules the first tick of a series (at start-up and when Start closes the
+// menu); any tick scheduled before it will not run.
+void StartTicks();
+// After this no tick runs any more.
+void StopTicks();
+// Number of ticks that have run; for measuring the tick rate.
+Uint32 TicksRun();

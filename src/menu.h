@@ -1,0 +1,21 @@
+// The sprite menu: New Game, Option, Quit, one item highlighted while open.
+#pragma once
+
+#include <SDL.h>
+
+extern SDL_Surface* menu;
+extern SDL_Rect _menu;
+extern SDL_Rect _item;
+extern Uint8 menuMax;
+extern Uint8 _currMenu;
+extern Uint8 isMenu;
+
+enum MenuItem : Uint8 { MENU_NEW_GAME = 0, MENU_OPTION = 1, MENU_QUIT = 2 };
+
+void InitMenu_png(const Uint8* data, Sint32 size, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop,
+                  Uint8 itemHeight);
+void InitMenu(const Uint8* data, Sint32 size, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop,
+              Uint8 itemHeight);
+void ShowMenu(Uint8 highlight);
+void MenuItemUP();
+void MenuItemDOWN();

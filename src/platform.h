@@ -1,0 +1,14 @@
+// What stands in for the console on a desktop, and what differs between the
+// two: the video mode, the keyboard as the console's buttons, the launcher.
+#pragma once
+
+#include <SDL.h>
+
+// Settings that must be made before SDL_Init.
+void PreparePlatform();
+Uint32 VideoModeFlags();
+// Turns a desktop key event into the press or release of the console button
+// that it stands for; false for a key that stands for none.
+bool TranslateKey(SDL_Event& event);
+const char* LauncherDirectory();
+const char* LauncherPath();

@@ -1,0 +1,27 @@
+// Drawing primitives, the card renderer, the table view, the number display
+// and the maker's badge.
+#pragma once
+
+#include <SDL.h>
+
+Uint16 _565(Uint8 red, Uint8 green, Uint8 blue);
+void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint16 colour);
+void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy,
+                Sint16 dx, Sint16 dy, Uint16 w, Uint16 h);
+
+extern const Uint8 posKindXY[17][2];
+extern const Uint8 posKind[10][10];
+void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
+
+void DrawPan();
+void DrawCursor();
+
+extern SDL_Surface* digit;
+extern Uint8 _dig_width;
+extern Uint8 _dig_height;
+extern Uint32 _dig_back;
+extern SDL_Surface* Kivo;
+void SetDigit(Uint8 width, Uint8 height);
+void SetDigitBack(Uint32 colour);
+void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y);
+void PutKivo(Sint16 x, Sint16 y);

@@ -1,0 +1,28 @@
+// The application shell: start-up, the event loop on the main thread,
+// shutdown and the hand-over to the launcher.
+#pragma once
+
+#include <SDL.h>
+
+extern SDL_Surface* screen;
+extern SDL_Surface* image;
+extern Sint8 done;
+extern SDL_TimerID tmSet;
+extern const Uint8 _timer;
+extern Sint8 _VOLUME;
+
+int Init();
+void Quit();
+
+// Runs until done is set, handling every queued event in order.
+void EventLoop();
+void HandleEvent(const SDL_Event& event);
+// Releases the atlas and the menu sprite once nothing paints from them.
+void ReleaseArt();
+
+// The tick and the main thread's handling of an event never run at once:
+// both hold this lock for their whole run.
+void LockGame();
+void UnlockGame();
+// Sleeps with the lock released, so that input is still taken meanwhile.
+void PauseTick(Uint32 ms);

@@ -1,0 +1,142 @@
+#include "support.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "game.h"
+#include "menu.h"
+#include "render.h"
+#include "shell.h"
+
+namespace {
+
+// Every test runs headless, whether started by ctest or by hand.
+const bool headless = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+}  // namespace
+
+void GameTest::SetUp()
+{
+    ASSERT_EQ(Init(), 1) << SDL_GetError();
+}
+
+void GameTest::TearDown()
+{
+    StopTicks();
+    ReleaseArt();
+    SDL_Quit();
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour)
+{
+    return out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
+}
+
+Rgb PixelAt(SDL_Surface* surface, int x, int y)
+{
+    SDL_LockSurface(surface);
+    const Uint8 bytes = surface->format->BytesPerPixel;
+    const Uint8* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+    Uint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= Uint32(at[i]) << (8 * i);
+    SDL_UnlockSurface(surface);
+    Rgb colour{};
+    SDL_GetRGB(value, surface->format, &colour.r, &colour.g, &colour.b);
+    return colour;
+}
+
+Uint16 ScreenPixel(int x, int y)
+{
+    SDL_LockSurface(screen);
+    const Uint16 value =
+        static_cast<const Uint16*>(screen->pixels)[y * screen->pitch / 2 + x];
+    SDL_UnlockSurface(screen);
+    return value;
+}
+
+void StartSeeded(unsigned seed)
+{
+    Start();
+    srand(seed);
+    DealFromGenerator();
+    DrawPan();
+    ShowMenu(0);
+}
+
+SDL_Event ButtonEvent(Uint8 button, bool pressed)
+{
+    SDL_Event event{};
+    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = 0;
+    event.jbutton.button = button;
+    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+void Press(Uint8 button)
+{
+    HandleEvent(ButtonEvent(button, true));
+}
+
+void Release(Uint8 button)
+{
+    HandleEvent(ButtonEvent(button, false));
+}
+
+std::string TempDir()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/accordion-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data()))
+        return {};
+    return name.data();
+}
+
+ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
+                    const char* program)
+{
+    ChildResult result;
+    const std::string dir = TempDir();
+    const std::string record = dir + "/launcher";
+    const std::string output = dir + "/stdout";
+
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& setting : environment)
+            putenv(strdup(setting.c_str()));
+        setenv("ACCORDION_HANDOVER_RECORD", record.c_str(), 1);
+        if (!freopen(output.c_str(), "w", stdout))
+            _exit(127);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (signalAfterMs >= 0) {
+        usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
+        kill(child, SIGTERM);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+    std::ifstream out(output);
+    std::stringstream text;
+    text << out.rdbuf();
+    result.output = text.str();
+    std::ifstream launched(record);
+    result.launcherRan = static_cast<bool>(std::getline(launched, result.launcherArg0)) &&
+                         static_cast<bool>(std::getline(launched, result.launcherDirectory));
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return result;
+}

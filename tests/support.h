@@ -1,0 +1,50 @@
+// Shared fixtures of the tests: the game brought up headless, pixels of the
+// screen, pictures on disk, and the built program run as a child process.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Brings SDL, the display and the game's art up as start-up does (on the
+// dummy drivers), and shuts SDL down again without handing over.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The RGB of a pixel of a surface in any format.
+struct Rgb {
+    Uint8 r, g, b;
+    bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+Rgb PixelAt(SDL_Surface* surface, int x, int y);
+Uint16 ScreenPixel(int x, int y);
+
+// Puts the deal of a known seed on the table: Start, with the generator
+// seeded afterwards and the deal made again, so the cards do not depend on
+// the clock.
+void StartSeeded(unsigned seed);
+
+// A press or a release of a console button, as the event loop takes it.
+SDL_Event ButtonEvent(Uint8 button, bool pressed);
+void Press(Uint8 button);
+void Release(Uint8 button);
+
+struct ChildResult {
+    int exitStatus = -1;     // exit code, or -1 when killed by a signal
+    std::string output;      // what it wrote to standard output
+    std::string launcherArg0;
+    std::string launcherDirectory;
+    bool launcherRan = false;
+};
+// Runs the test build of the game with extra environment settings; after
+// signalAfterMs (if not negative) it is sent SIGTERM.
+ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
+                    const char* program = HANDOVER_PROGRAM);
+
+std::string TempDir();
