@@ -54,7 +54,7 @@ constexpr Uint32 NO_TICK = 0;
 constexpr Uint32 SET_TIMER_TICK = 1;
 Uint32 liveTick = NO_TICK;
 Uint32 lastAddedTick = SET_TIMER_TICK;
-bool ticksStopped;
+bool ticksStopped = true;
 bool inTick;
 Uint32 ticksRun;
 
@@ -137,16 +137,20 @@ void Tick()
     RearmTick();
 }
 
+void TickLocked()
+{
+    inTick = true;
+    TickBegins();
+    Tick();
+    TickEnds();
+    inTick = false;
+}
+
 Uint32 RunTickIf(Uint32 schedule)
 {
     LockGame();
-    if (schedule == liveTick) {
-        inTick = true;
-        TickBegins();
-        Tick();
-        TickEnds();
-        inTick = false;
-    }
+    if (schedule == liveTick)
+        TickLocked();
     UnlockGame();
     // A series goes on by re-arming alone: this timer has done its part.
     return 0;
@@ -274,6 +278,13 @@ void StopTicks()
         SDL_Delay(1);
         LockGame();
     }
+    UnlockGame();
+}
+
+void RunOneTick()
+{
+    LockGame();
+    TickLocked();
     UnlockGame();
 }
 

@@ -47,5 +47,8 @@ Uint32 DrawSet(Uint32 interval);
 void StartTicks();
 // After this no tick runs any more.
 void StopTicks();
+// Runs one tick at once on the calling thread; it re-arms only while a
+// series of ticks is running.
+void RunOneTick();
 // Number of ticks that have run; for measuring the tick rate.
 Uint32 TicksRun();

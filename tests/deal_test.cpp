@@ -9,23 +9,6 @@
 
 namespace {
 
-// Every card of the 52 in exactly one place: the row, the stock, or out of play.
-void ExpectInvariants()
-{
-    EXPECT_EQ(numOfBadak + numOfDeck, numOfCard);
-    EXPECT_EQ(isBack != 0, numOfDeck > 0);
-    EXPECT_GE(numOfBadak, 1);
-    EXPECT_TRUE(setX == NO_SELECTION || (setX >= 0 && setX < numOfBadak)) << setX;
-    EXPECT_TRUE(mx >= 0 && mx < numOfBadak) << mx;
-    std::set<int> seen;
-    for (int i = 0; i < numOfBadak; ++i)
-        seen.insert(pan[i].suit * 13 + pan[i].rank);
-    for (int i = 0; i < numOfDeck; ++i)
-        seen.insert(deck[i].suit * 13 + deck[i].rank);
-    EXPECT_EQ(seen.size(), size_t(numOfCard));
-    EXPECT_LT(*seen.rbegin(), 52);
-}
-
 class Deal : public GameTest {};
 
 TEST_F(Deal, DealsFiftyTwoDifferentCards)

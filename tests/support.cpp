@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "game.h"
@@ -71,6 +74,63 @@ void StartSeeded(unsigned seed)
     DealFromGenerator();
     DrawPan();
     ShowMenu(0);
+}
+
+void ExpectInvariants()
+{
+    EXPECT_EQ(numOfBadak + numOfDeck, numOfCard);
+    EXPECT_EQ(isBack != 0, numOfDeck > 0);
+    EXPECT_GE(numOfBadak, 1);
+    EXPECT_TRUE(setX == NO_SELECTION || (setX >= 0 && setX < numOfBadak)) << setX;
+    EXPECT_TRUE(mx >= 0 && mx < numOfBadak) << mx;
+    std::set<int> seen;
+    for (int i = 0; i < numOfBadak; ++i)
+        seen.insert(pan[i].suit * 13 + pan[i].rank);
+    for (int i = 0; i < numOfDeck; ++i)
+        seen.insert(deck[i].suit * 13 + deck[i].rank);
+    EXPECT_EQ(seen.size(), size_t(numOfCard));
+    EXPECT_LT(*seen.rbegin(), 52);
+}
+
+Card CardOf(const char* name)
+{
+    const char* ranks = "A23456789TJQK";
+    const char* suits = "HDSC";
+    return Card{static_cast<Uint8>(strchr(suits, name[1]) - suits),
+                static_cast<Uint8>(strchr(ranks, name[0]) - ranks)};
+}
+
+void LayRow(const std::vector<const char*>& names)
+{
+    // The row and the stock hold one full deck between them: take the named
+    // cards out, then put them in the row and the rest in the stock in order.
+    std::vector<Card> rest;
+    for (int i = 0; i < numOfBadak; ++i)
+        rest.push_back(pan[i]);
+    for (int i = 0; i < numOfDeck; ++i)
+        rest.push_back(deck[i]);
+    std::vector<Card> row;
+    for (const char* name : names) {
+        const Card wanted = CardOf(name);
+        row.push_back(wanted);
+        for (auto it = rest.begin(); it != rest.end(); ++it) {
+            if (it->suit == wanted.suit && it->rank == wanted.rank) {
+                rest.erase(it);
+                break;
+            }
+        }
+    }
+    numOfBadak = static_cast<Uint8>(row.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        pan[i] = row[i];
+    // A short row leaves the cards that the stock cannot hold out of play.
+    numOfDeck = static_cast<Uint8>(std::min<int>(STOCK_SIZE, numOfCard - numOfBadak));
+    numOfCard = static_cast<Uint8>(numOfBadak + numOfDeck);
+    for (int i = 0; i < numOfDeck; ++i)
+        deck[i] = rest[i];
+    isBack = numOfDeck > 0;
+    mx = static_cast<Sint16>(numOfBadak - 1);
+    setX = NO_SELECTION;
 }
 
 SDL_Event ButtonEvent(Uint8 button, bool pressed)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game.h"
+
 // Brings SDL, the display and the game's art up as start-up does (on the
 // dummy drivers), and shuts SDL down again without handing over.
 class GameTest : public ::testing::Test {
@@ -29,6 +31,16 @@ Uint16 ScreenPixel(int x, int y);
 // seeded afterwards and the deal made again, so the cards do not depend on
 // the clock.
 void StartSeeded(unsigned seed);
+
+// Every card of the 52 in exactly one place, the counts in step, the cursor
+// and the selection on the row.
+void ExpectInvariants();
+
+// A card written as on the table: rank A 2-9 T J Q K, suit H D S C ("5S").
+Card CardOf(const char* name);
+// Lays the named cards out as the row (the rest of the deal stays in the
+// stock, every card still in exactly one place).
+void LayRow(const std::vector<const char*>& names);
 
 // A press or a release of a console button, as the event loop takes it.
 SDL_Event ButtonEvent(Uint8 button, bool pressed);
