@@ -3,8 +3,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# A regular expression of test names, to run part of the suite.
+TESTS ?= .
 
-.PHONY: all deps configure build run test clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run test bench install uninstall clean
 
 all: build
 
@@ -21,7 +25,16 @@ run: build
 	./$(BUILD)/accordion
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TESTS)'
+
+bench: build
+	./$(BUILD)/bench/accordion-bench
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	xargs rm -f < $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD)

@@ -19,6 +19,7 @@ Uint8 numOfCard;
 Sint16 setX;
 Sint16 mx;
 Sint8 isBack = 1;
+Uint32 _movePause = 300;
 
 namespace {
 
@@ -238,7 +239,7 @@ void EraseCard()
     DrawPan();
     ShowMenu(0);
     PushScreen();
-    PauseTick(300);
+    PauseTick(_movePause);
 }
 
 void ResetCard()

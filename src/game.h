@@ -26,6 +26,9 @@ extern Uint8 numOfCard;
 extern Sint16 setX;
 extern Sint16 mx;
 extern Sint8 isBack;
+// How long a move stays on screen before play goes on, in milliseconds; tests
+// that play many games shorten it.
+extern Uint32 _movePause;
 
 void SetCard();
 // The deal itself, from the generator as it stands: four cards to the row and
