@@ -1,0 +1,194 @@
+#include "render.h"
+
+#include "assets.h"
+#include "game.h"
+#include "shell.h"
+
+SDL_Surface* digit;
+Uint8 _dig_width;
+Uint8 _dig_height;
+Uint32 _dig_back;
+SDL_Surface* Kivo;
+
+const Uint8 posKindXY[17][2] = {
+    {14, 20}, {14, 5},  {14, 35}, {7, 5},   {21, 5}, {7, 35},  {21, 35}, {7, 20},  {21, 20},
+    {14, 12}, {14, 28}, {7, 15},  {21, 15}, {7, 25}, {21, 25}, {14, 10}, {14, 30},
+};
+
+const Uint8 posKind[10][10] = {
+    {0},
+    {1, 2},
+    {0, 1, 2},
+    {3, 4, 5, 6},
+    {0, 3, 4, 5, 6},
+    {3, 4, 5, 6, 7, 8},
+    {3, 4, 5, 6, 7, 8, 9},
+    {3, 4, 5, 6, 7, 8, 9, 10},
+    {0, 3, 4, 5, 6, 11, 12, 13, 14},
+    {3, 4, 5, 6, 11, 12, 13, 14, 15, 16},
+};
+
+namespace {
+
+constexpr Uint32 KEY_GREEN = 0xFF00;
+constexpr Uint8 SELECTED_ALPHA = 110;
+
+// Atlas regions.
+constexpr Sint16 FACE_X = 70, FACE_Y = 41;
+constexpr Uint16 CARD_W = 36, CARD_H = 49;
+constexpr Sint16 BACK_X = 70, BACK_Y = 91;
+constexpr Sint16 CURSOR_X = 69, CURSOR_Y = 135;
+constexpr Sint16 EMBLEM_X = 79, EMBLEM_Y = 0;
+constexpr Sint16 PIP_Y = 32, MARK_Y = 32;
+
+// A position cut to 16 bits, as the signed field of a rectangle holds it.
+Sint16 Position(int value)
+{
+    const int cut = value & 0xFFFF;
+    return static_cast<Sint16>(cut >= 0x8000 ? cut - 0x10000 : cut);
+}
+
+void Blit(Sint16 sx, Sint16 sy, int dx, int dy, Uint16 w, Uint16 h)
+{
+    PutSurface(image, screen, sx, sy, Position(dx), Position(dy), w, h);
+}
+
+void SetAtlasAlpha(Uint8 alpha)
+{
+    if (image)
+        SDL_SetAlpha(image, SDL_SRCALPHA, alpha);
+}
+
+}  // namespace
+
+Uint16 _565(Uint8 red, Uint8 green, Uint8 blue)
+{
+    return static_cast<Uint16>(((red >> 3) << 11) + ((green >> 2) << 5) + (blue >> 3));
+}
+
+void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint16 colour)
+{
+    if (!surface)
+        return;
+    SDL_Rect rect = {Position(x), Position(y), w, h};
+    SDL_FillRect(surface, &rect, colour);
+}
+
+void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy, Sint16 dx,
+                Sint16 dy, Uint16 w, Uint16 h)
+{
+    if (!source || !destination)
+        return;
+    SDL_Rect from = {sx, sy, w, h};
+    SDL_Rect to = {dx, dy, w, h};
+    SDL_UpperBlit(source, &from, destination, &to);
+}
+
+void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank)
+{
+    if (suit == EMPTY_SUIT)
+        return;
+    Blit(FACE_X, FACE_Y, x, y, CARD_W, CARD_H);
+    if (suit == CARD_BACK.suit && rank == CARD_BACK.rank) {
+        Blit(BACK_X, BACK_Y, x + 2, y + 2, 31, 44);
+        return;
+    }
+    const Sint16 glyphX = static_cast<Sint16>(6 * rank);
+    const Sint16 glyphY = static_cast<Sint16>(16 * (suit / 2));
+    Blit(glyphX, glyphY, x + 1, y + 2, 6, 7);
+    Blit(glyphX, static_cast<Sint16>(glyphY + 8), x + 28, y + 39, 6, 7);
+    Blit(static_cast<Sint16>(57 + 10 * suit), MARK_Y, x + 1, y + 10, 5, 7);
+    Blit(static_cast<Sint16>(62 + 10 * suit), MARK_Y, x + 29, y + 31, 5, 7);
+    if (rank + 1 > 10)
+        Blit(static_cast<Sint16>(23 * rank - 230), static_cast<Sint16>(41 * suit + 41), x + 6,
+             y + 4, 23, 40);
+    if (rank + 1 <= 10) {
+        for (Uint16 i = 0; i < rank + 1; ++i) {
+            const Uint8* place = posKindXY[posKind[rank][i]];
+            // Pips below the middle row face the other way.
+            const int column = 14 * suit + (place[1] <= 20 ? 0 : 7);
+            Blit(static_cast<Sint16>(column), PIP_Y, x + place[0], y + place[1], 7, 8);
+        }
+    }
+    if (rank == 0 && suit == 2)
+        Blit(EMBLEM_X, EMBLEM_Y, x + 8, y + 10, 19, 28);
+}
+
+void DrawCursor()
+{
+    Blit(CURSOR_X, CURSOR_Y, 39 * (mx % 6) + 3, 24 * (mx / 6) + 3, 37, 50);
+}
+
+void DrawPan()
+{
+    // The table colour is also the menu sprite's background.
+    FillRec(screen, 0, 0, 320, 240, _565(75, 137, 84));
+    FillRec(screen, 253, 83, 48, 60, _565(0, 88, 37));
+    for (int i = 0; i < numOfBadak && i < ROW_SIZE; ++i) {
+        const Uint16 x = static_cast<Uint16>(4 + 39 * (i % 6));
+        const Uint16 y = static_cast<Uint16>(4 + 24 * (i / 6));
+        const Card card = pan[i];
+        DrawCard(x, y, card.suit, card.rank);
+        if (i == setX) {
+            // Pink under the face, then the card again at 110/255 over it.
+            FillRec(screen, static_cast<Uint16>(x + 1), static_cast<Uint16>(y + 1), 33, 46,
+                    _565(255, 170, 170));
+            SetAtlasAlpha(SELECTED_ALPHA);
+            DrawCard(x, y, card.suit, card.rank);
+            SetAtlasAlpha(SDL_ALPHA_OPAQUE);
+        }
+        if (i == mx)
+            DrawCursor();
+    }
+    if (isBack && numOfDeck)
+        DrawCard(259, 15, CARD_BACK.suit, CARD_BACK.rank);
+    DrawCard(259, 89, dumy.suit, dumy.rank);
+    PutKivo(268, 1);
+    PutDigit(numOfCard, 2, 268, 66);
+}
+
+void SetDigit(Uint8 width, Uint8 height)
+{
+    _dig_width = width;
+    _dig_height = height;
+    SDL_FreeSurface(digit);
+    digit = SDL_LoadBMP_RW(SDL_RWFromConstMem(iDigit, static_cast<int>(iDigit_size)), 1);
+    if (digit)
+        SDL_SetColorKey(digit, SDL_SRCCOLORKEY, KEY_GREEN);
+    _dig_back = 0;
+}
+
+void SetDigitBack(Uint32 colour)
+{
+    if (colour)
+        _dig_back = colour;
+    else if (digit)
+        SDL_SetColorKey(digit, SDL_SRCCOLORKEY, KEY_GREEN);
+}
+
+void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y)
+{
+    for (Uint8 i = 0; i < count; ++i) {
+        const Sint16 dx = Position(x + (count - 1 - i) * _dig_width);
+        if (_dig_back) {
+            SDL_Rect place = {dx, y, _dig_width, _dig_height};
+            SDL_FillRect(screen, &place, _dig_back);
+        }
+        PutSurface(digit, screen, static_cast<Sint16>((value % 10) * _dig_width), 0, dx, y,
+                   _dig_width, _dig_height);
+        value /= 10;
+    }
+}
+
+void PutKivo(Sint16 x, Sint16 y)
+{
+    // Decoded at the first frame; a badge that fails to decode stays missing.
+    static bool decoded = false;
+    if (!decoded) {
+        decoded = true;
+        Kivo = SDL_LoadBMP_RW(SDL_RWFromConstMem(iKivo, static_cast<int>(iKivo_size)), 1);
+        if (Kivo)
+            SDL_SetColorKey(Kivo, SDL_SRCCOLORKEY, KEY_GREEN);
+    }
+    PutSurface(Kivo, screen, 0, 0, x, y, 50, 10);
+}

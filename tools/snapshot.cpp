@@ -1,0 +1,332 @@
+// accordion-snapshot: paints one table state with the game's own drawing code
+// on the dummy video driver and writes the screen as a PNG.
+//
+//   accordion-snapshot OUT.png [--seed N] [--deal N] [--move FROM:TO]...
+//                      [--select I] [--cursor I] [--count N] [--menu K]
+//                      [--scale S] [--list]
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game.h"
+#include "menu.h"
+#include "render.h"
+#include "shell.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: accordion-snapshot OUT.png [options]\n"
+    "  --seed N       deal from srand(N) (default 1)\n"
+    "  --deal N       deal N cards from the stock onto the row (0-48)\n"
+    "  --move F:T     move row card F onto row card T, as B on F then B on T does;\n"
+    "                 may be given more than once, applied in order after the deal\n"
+    "  --select I     select row card I (default: none)\n"
+    "  --cursor I     put the cursor on row card I (default: where the game leaves it)\n"
+    "  --count N      show N as the count of cards in play\n"
+    "  --menu K       open the menu with item K highlighted (0 New Game, 1 Option, 2 Quit)\n"
+    "  --scale S      enlarge the picture S times with sharp pixels (default 1)\n"
+    "  --list         print the row and the stock's top card\n"
+    "  --help         show this text\n";
+
+struct Options {
+    std::string out;
+    unsigned seed = 1;
+    int deal = 0;
+    std::vector<std::pair<int, int>> moves;
+    int select = -1;
+    int cursor = -1;
+    int count = -1;
+    int menuItem = -1;
+    int scale = 1;
+    bool list = false;
+};
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "accordion-snapshot: %s\n", message.c_str());
+    std::exit(2);
+}
+
+int Number(const char* text, int low, int high, const char* what)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || value < low || value > high)
+        Fail(std::string(what) + " must be a number from " + std::to_string(low) + " to " +
+             std::to_string(high) + ", not '" + text + "'");
+    return static_cast<int>(value);
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        }
+        if (arg == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            if (!options.out.empty())
+                Fail("only one output file, got '" + options.out + "' and '" + arg + "'");
+            options.out = arg;
+            continue;
+        }
+        if (i + 1 >= argc)
+            Fail(arg + " needs a value");
+        const char* value = argv[++i];
+        if (arg == "--seed") {
+            options.seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+        } else if (arg == "--deal") {
+            options.deal = Number(value, 0, STOCK_SIZE, "--deal");
+        } else if (arg == "--move") {
+            const char* colon = std::strchr(value, ':');
+            if (!colon)
+                Fail("--move takes FROM:TO, not '" + std::string(value) + "'");
+            const std::string from(value, colon);
+            options.moves.emplace_back(Number(from.c_str(), 0, ROW_SIZE - 1, "--move FROM"),
+                                       Number(colon + 1, 0, ROW_SIZE - 1, "--move TO"));
+        } else if (arg == "--select") {
+            options.select = Number(value, 0, ROW_SIZE - 1, "--select");
+        } else if (arg == "--cursor") {
+            options.cursor = Number(value, 0, ROW_SIZE - 1, "--cursor");
+        } else if (arg == "--count") {
+            options.count = Number(value, 0, 255, "--count");
+        } else if (arg == "--menu") {
+            options.menuItem = Number(value, 0, 2, "--menu");
+        } else if (arg == "--scale") {
+            options.scale = Number(value, 1, 16, "--scale");
+        } else {
+            Fail("unknown option " + arg + "\n" + USAGE);
+        }
+    }
+    if (options.out.empty())
+        Fail(std::string("no output file given\n") + USAGE);
+    return options;
+}
+
+std::string Name(const Card& card)
+{
+    static const char* const ranks[] = {"A", "2", "3", "4", "5", "6", "7",
+                                        "8", "9", "10", "J", "Q", "K"};
+    static const char suits[] = "HDSC";
+    if (card.suit > 3 || card.rank > 12)
+        return "--";
+    return std::string(ranks[card.rank]) + suits[card.suit];
+}
+
+// What the tick does on Y.
+void DealOne()
+{
+    pan[numOfBadak] = deck[numOfDeck - 1];
+    --numOfDeck;
+    ++numOfBadak;
+    setX = NO_SELECTION;
+    if (numOfDeck == 0)
+        isBack = 0;
+}
+
+// What the tick does on B with a card selected and the cursor on the target.
+void Move(int from, int to)
+{
+    const int last = numOfBadak - 1;
+    if (from > last || to > last)
+        Fail("--move " + std::to_string(from) + ":" + std::to_string(to) + ": the row has " +
+             std::to_string(numOfBadak) + " cards");
+    const int distance = std::abs(from - to);
+    const Card a = pan[from];
+    const Card b = pan[to];
+    if ((distance != 1 && distance != 3) || (a.suit != b.suit && a.rank != b.rank))
+        Fail("--move " + std::to_string(from) + ":" + std::to_string(to) + ": " + Name(a) +
+             " may not go onto " + Name(b));
+    setX = static_cast<Sint16>(from);
+    mx = static_cast<Sint16>(to);
+    // The move pauses with the game lock released, as inside a tick.
+    LockGame();
+    EraseCard();
+    UnlockGame();
+    if (mx > numOfBadak - 1)
+        mx = static_cast<Sint16>(numOfBadak - 1);
+}
+
+void List()
+{
+    for (int i = 0; i < numOfBadak; ++i)
+        std::printf("%d:%s%c", i, Name(pan[i]).c_str(), i + 1 < numOfBadak ? ' ' : '\n');
+    if (numOfDeck)
+        std::printf("stock: %d, top %s\n", numOfDeck, Name(deck[numOfDeck - 1]).c_str());
+    else
+        std::printf("stock: empty\n");
+    std::printf("discard: %s\n", Name(dumy).c_str());
+}
+
+// RGB565 to 8 bits a channel, the top bits repeated into the low ones, so
+// that the top bits of each channel give back the screen's value exactly.
+std::array<Uint8, 3> Expand(Uint16 pixel)
+{
+    const unsigned r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+    return {static_cast<Uint8>((r << 3) | (r >> 2)), static_cast<Uint8>((g << 2) | (g >> 4)),
+            static_cast<Uint8>((b << 3) | (b >> 2))};
+}
+
+std::vector<Uint8> ScreenRgb(int scale, int& width, int& height)
+{
+    width = screen->w * scale;
+    height = screen->h * scale;
+    std::vector<Uint8> rgb(static_cast<size_t>(width) * height * 3);
+    SDL_LockSurface(screen);
+    for (int y = 0; y < height; ++y) {
+        const Uint16* row = reinterpret_cast<const Uint16*>(
+            static_cast<const Uint8*>(screen->pixels) + (y / scale) * screen->pitch);
+        for (int x = 0; x < width; ++x) {
+            const std::array<Uint8, 3> colour = Expand(row[x / scale]);
+            std::memcpy(&rgb[(static_cast<size_t>(y) * width + x) * 3], colour.data(), 3);
+        }
+    }
+    SDL_UnlockSurface(screen);
+    return rgb;
+}
+
+Uint32 Crc32(const Uint8* data, size_t length, Uint32 crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBE32(std::vector<Uint8>& out, Uint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<Uint8>(value >> shift));
+}
+
+void Chunk(std::vector<Uint8>& png, const char type[5], const std::vector<Uint8>& data)
+{
+    PutBE32(png, static_cast<Uint32>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBE32(png, Crc32(&png[start], png.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+std::vector<Uint8> Stored(const std::vector<Uint8>& raw)
+{
+    std::vector<Uint8> z = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t length = std::min<size_t>(raw.size() - at, 65535);
+        const bool last = at + length == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<Uint8>(length));
+        z.push_back(static_cast<Uint8>(length >> 8));
+        z.push_back(static_cast<Uint8>(~length));
+        z.push_back(static_cast<Uint8>(~length >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + length));
+        at += length;
+    } while (at < raw.size());
+    Uint32 a = 1, b = 0;
+    for (const Uint8 byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBE32(z, (b << 16) | a);
+    return z;
+}
+
+std::vector<Uint8> Png(const std::vector<Uint8>& rgb, int width, int height)
+{
+    std::vector<Uint8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<Uint8> header;
+    PutBE32(header, static_cast<Uint32>(width));
+    PutBE32(header, static_cast<Uint32>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, not interlaced
+    Chunk(png, "IHDR", header);
+    std::vector<Uint8> raw;
+    raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        const auto row = rgb.begin() + static_cast<long>(y) * width * 3;
+        raw.insert(raw.end(), row, row + width * 3);
+    }
+    Chunk(png, "IDAT", Stored(raw));
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+bool Write(const std::string& path, const std::vector<Uint8>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = Parse(argc, argv);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Quit is not called: it would hand the console over to the launcher.
+    if (!Init()) {
+        SDL_Quit();
+        return 1;
+    }
+
+    Start();
+    srand(options.seed);
+    DealFromGenerator();
+    for (int i = 0; i < options.deal; ++i)
+        DealOne();
+    for (const auto& [from, to] : options.moves)
+        Move(from, to);
+    if (options.select >= 0)
+        setX = static_cast<Sint16>(options.select);
+    if (options.cursor >= 0)
+        mx = static_cast<Sint16>(options.cursor);
+    if (options.count >= 0)
+        numOfCard = static_cast<Uint8>(options.count);
+    if (options.list)
+        List();
+
+    DrawPan();
+    if (options.menuItem >= 0) {
+        isMenu = 1;
+        _currMenu = static_cast<Uint8>(options.menuItem);
+        ShowMenu(1);
+    } else {
+        ShowMenu(0);
+    }
+
+    int width = 0, height = 0;
+    const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
+    const bool written = Write(options.out, Png(rgb, width, height));
+    ReleaseArt();
+    SDL_Quit();
+    if (!written) {
+        std::fprintf(stderr, "accordion-snapshot: cannot write %s\n", options.out.c_str());
+        return 1;
+    }
+    return 0;
+}
