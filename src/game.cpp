@@ -41,10 +41,6 @@ void PushScreen()
     SDL_UpdateRect(screen, 0, 0, 320, 240);
 }
 
-bool SameSuitOrRank(const Card& a, const Card& b)
-{
-    return a.suit == b.suit || a.rank == b.rank;
-}
 
 // Which scheduled tick may run. A tick from SDL_AddTimer carries its number
 // as the timer's parameter; a tick re-armed with SDL_SetTimer is
@@ -105,20 +101,14 @@ void Tick()
     }
 
     if (isYkey && isBack) {
-        pan[numOfBadak] = deck[numOfDeck - 1];
-        --numOfDeck;
-        ++numOfBadak;
-        setX = NO_SELECTION;
-        if (numOfDeck == 0)
-            isBack = 0;
+        DealFromStock();
         isYkey = 0;
     }
     if (isBkey) {
         if (setX == NO_SELECTION) {
             setX = mx;
         } else {
-            const int distance = std::abs(setX - mx);
-            if ((distance == 1 || distance == 3) && SameSuitOrRank(pan[setX], pan[mx]))
+            if (MoveAllowed(setX, mx))
                 EraseCard();
             if (mx > numOfBadak - 1)
                 mx = static_cast<Sint16>(numOfBadak - 1);
@@ -199,6 +189,23 @@ void Start()
     SetCard();
     DrawPan();
     ShowMenu(0);
+}
+
+void DealFromStock()
+{
+    pan[numOfBadak] = deck[numOfDeck - 1];
+    --numOfDeck;
+    ++numOfBadak;
+    setX = NO_SELECTION;
+    if (numOfDeck == 0)
+        isBack = 0;
+}
+
+bool MoveAllowed(Sint16 from, Sint16 to)
+{
+    const int distance = std::abs(from - to);
+    return (distance == 1 || distance == 3) &&
+           (pan[from].suit == pan[to].suit || pan[from].rank == pan[to].rank);
 }
 
 void SetMyPos()

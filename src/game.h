@@ -37,6 +37,10 @@ void DealFromGenerator();
 // The seed of a deal from five readings of the millisecond counter.
 Uint32 DealSeed(const Uint32 ticks[5]);
 void Start();
+// Y: the stock's top card onto the end of the row; drops the selection.
+void DealFromStock();
+// A card may go onto another one or three places away of its suit or rank.
+bool MoveAllowed(Sint16 from, Sint16 to);
 void SetMyPos();
 void EraseCard();
 void ResetCard();

@@ -14,12 +14,6 @@ Uint8 isMenu;
 
 namespace {
 
-Sint16 Position(int value)
-{
-    const int cut = value & 0xFFFF;
-    return static_cast<Sint16>(cut >= 0x8000 ? cut - 0x10000 : cut);
-}
-
 // The sprite holds the plain menu in its left half and the highlighted one in
 // its right half. A sprite that failed to decode counts as 0x0: nothing is
 // painted, but the highlight still moves.
@@ -61,8 +55,9 @@ void ShowMenu(Uint8 highlight)
     if (!highlight)
         return;
     const int band = _item.y + _currMenu * _item.h;
-    PutSurface(menu, screen, Position(_menu.w + _item.x), Position(band),
-               Position(_menu.x + _item.x), Position(_menu.y + band), _item.w, _item.h);
+    PutSurface(menu, screen, ScreenPosition(_menu.w + _item.x), ScreenPosition(band),
+               ScreenPosition(_menu.x + _item.x), ScreenPosition(_menu.y + band), _item.w,
+               _item.h);
 }
 
 void MenuItemUP()

@@ -41,16 +41,9 @@ constexpr Sint16 CURSOR_X = 69, CURSOR_Y = 135;
 constexpr Sint16 EMBLEM_X = 79, EMBLEM_Y = 0;
 constexpr Sint16 PIP_Y = 32, MARK_Y = 32;
 
-// A position cut to 16 bits, as the signed field of a rectangle holds it.
-Sint16 Position(int value)
-{
-    const int cut = value & 0xFFFF;
-    return static_cast<Sint16>(cut >= 0x8000 ? cut - 0x10000 : cut);
-}
-
 void Blit(Sint16 sx, Sint16 sy, int dx, int dy, Uint16 w, Uint16 h)
 {
-    PutSurface(image, screen, sx, sy, Position(dx), Position(dy), w, h);
+    PutSurface(image, screen, sx, sy, ScreenPosition(dx), ScreenPosition(dy), w, h);
 }
 
 void SetAtlasAlpha(Uint8 alpha)
@@ -61,6 +54,12 @@ void SetAtlasAlpha(Uint8 alpha)
 
 }  // namespace
 
+Sint16 ScreenPosition(int value)
+{
+    const int cut = value & 0xFFFF;
+    return static_cast<Sint16>(cut >= 0x8000 ? cut - 0x10000 : cut);
+}
+
 Uint16 _565(Uint8 red, Uint8 green, Uint8 blue)
 {
     return static_cast<Uint16>(((red >> 3) << 11) + ((green >> 2) << 5) + (blue >> 3));
@@ -70,7 +69,7 @@ void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint1
 {
     if (!surface)
         return;
-    SDL_Rect rect = {Position(x), Position(y), w, h};
+    SDL_Rect rect = {ScreenPosition(x), ScreenPosition(y), w, h};
     SDL_FillRect(surface, &rect, colour);
 }
 
@@ -169,7 +168,7 @@ void SetDigitBack(Uint32 colour)
 void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y)
 {
     for (Uint8 i = 0; i < count; ++i) {
-        const Sint16 dx = Position(x + (count - 1 - i) * _dig_width);
+        const Sint16 dx = ScreenPosition(x + (count - 1 - i) * _dig_width);
         if (_dig_back) {
             SDL_Rect place = {dx, y, _dig_width, _dig_height};
             SDL_FillRect(screen, &place, _dig_back);

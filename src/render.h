@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+// A coordinate cut to 16 bits, as the signed field of an SDL_Rect holds it.
+Sint16 ScreenPosition(int value);
+
 Uint16 _565(Uint8 red, Uint8 green, Uint8 blue);
 void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint16 colour);
 void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy,

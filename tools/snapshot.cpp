@@ -128,17 +128,6 @@ std::string Name(const Card& card)
     return std::string(ranks[card.rank]) + suits[card.suit];
 }
 
-// What the tick does on Y.
-void DealOne()
-{
-    pan[numOfBadak] = deck[numOfDeck - 1];
-    --numOfDeck;
-    ++numOfBadak;
-    setX = NO_SELECTION;
-    if (numOfDeck == 0)
-        isBack = 0;
-}
-
 // What the tick does on B with a card selected and the cursor on the target.
 void Move(int from, int to)
 {
@@ -146,12 +135,9 @@ void Move(int from, int to)
     if (from > last || to > last)
         Fail("--move " + std::to_string(from) + ":" + std::to_string(to) + ": the row has " +
              std::to_string(numOfBadak) + " cards");
-    const int distance = std::abs(from - to);
-    const Card a = pan[from];
-    const Card b = pan[to];
-    if ((distance != 1 && distance != 3) || (a.suit != b.suit && a.rank != b.rank))
-        Fail("--move " + std::to_string(from) + ":" + std::to_string(to) + ": " + Name(a) +
-             " may not go onto " + Name(b));
+    if (!MoveAllowed(static_cast<Sint16>(from), static_cast<Sint16>(to)))
+        Fail("--move " + std::to_string(from) + ":" + std::to_string(to) + ": " + Name(pan[from]) +
+             " may not go onto " + Name(pan[to]));
     setX = static_cast<Sint16>(from);
     mx = static_cast<Sint16>(to);
     // The move pauses with the game lock released, as inside a tick.
@@ -298,7 +284,7 @@ int main(int argc, char** argv)
     srand(options.seed);
     DealFromGenerator();
     for (int i = 0; i < options.deal; ++i)
-        DealOne();
+        DealFromStock();
     for (const auto& [from, to] : options.moves)
         Move(from, to);
     if (options.select >= 0)
