@@ -21,8 +21,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# sdl12-compat gives the desktop a sharp 3x window; classic SDL 1.2, the
+# console's library, would open it at 320x240.
 run: build
-	./$(BUILD)/accordion
+	./scripts/with-sdl12-compat.sh ./$(BUILD)/accordion
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TESTS)'
