@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "input.h"
 
@@ -9,12 +10,41 @@
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"
 #endif
 
+#ifndef GP2X
+namespace {
+
+// Opens and closes the sound device the way the mixer will open it.
+bool SoundDeviceOpens()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return false;
+    SDL_AudioSpec wanted{};
+    wanted.freq = 22050;
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = [](void*, Uint8* stream, int length) { std::memset(stream, 0, length); };
+    const bool opened = SDL_OpenAudio(&wanted, nullptr) == 0;
+    if (opened)
+        SDL_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return opened;
+}
+
+}  // namespace
+#endif
+
 void PreparePlatform()
 {
 #ifndef GP2X
     // sdl12-compat: a 3x window with sharp pixels unless the player says otherwise.
     setenv("SDL12COMPAT_WINDOW_SCALING", "3", 0);
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+    // Start-up ends when the mixer cannot open, and a desktop may have no
+    // sound device at all; the game plays no sound, so it loses nothing by
+    // opening a silent one there. A driver the player named is left alone.
+    if (!getenv("SDL_AUDIODRIVER") && !SoundDeviceOpens())
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
 #endif
 }
 

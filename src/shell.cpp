@@ -75,6 +75,7 @@ int Init()
         printf("Unable to set 320x240 video: %s\n", SDL_GetError());
         return 0;
     }
+    SDL_WM_SetCaption("Accordion", "Accordion");
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0)
         return 0;
 

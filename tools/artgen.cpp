@@ -1,9 +1,9 @@
-// accordion-artgen: builds the game's four embedded images from the text
-// pixel maps in art/*.txt.
+// accordion-artgen: builds the game's four embedded images, and the icon of
+// its launcher entries, from the text pixel maps in art/*.txt.
 //
 //   accordion-artgen ART_DIR OUT_DIR
 //
-// Writes OUT_DIR/atlas.png, menu.png, digits.bmp and badge.bmp. The output
+// Writes OUT_DIR/atlas.png, menu.png, digits.bmp, badge.bmp and icon.png. The output
 // depends only on the pixel maps, byte for byte, so the committed assets can
 // be checked by regenerating them. Every picture is checked against the
 // colours and shapes the drawing code relies on; any fault stops the run.
@@ -391,6 +391,17 @@ Canvas composeBadge(ArtSet& art) {
     return badge;
 }
 
+// The console's launcher takes a 32x32 picture; desktop menus take it as it
+// is, so it carries no key green that would show as a green hole.
+Canvas composeIcon(ArtSet& art) {
+    const Picture& icon = art.take("icon", 32, 32);
+    require(std::none_of(icon.px.begin(), icon.px.end(), [](Rgb c) { return c == kKey; }), icon,
+            "must be opaque: no key green");
+    Canvas canvas(32, 32, kKey);
+    canvas.place(icon, 0, 0, Canvas::Turn::upright);
+    return canvas;
+}
+
 // ---- file writers ----------------------------------------------------------
 
 using Bytes = std::vector<uint8_t>;
@@ -528,6 +539,7 @@ int main(int argc, char** argv) {
     const Canvas menu = composeMenu(art);
     const Canvas digits = composeDigits(art);
     const Canvas badge = composeBadge(art);
+    const Canvas icon = composeIcon(art);
     art.checkAllUsed();
 
     const fs::path out(argv[2]);
@@ -538,5 +550,6 @@ int main(int argc, char** argv) {
     writeFile(out / "menu.png", encodePng(menu));
     writeFile(out / "digits.bmp", encodeBmp(digits, 32));
     writeFile(out / "badge.bmp", encodeBmp(badge, 24));
+    writeFile(out / "icon.png", encodePng(icon));
     return 0;
 }

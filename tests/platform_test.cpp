@@ -1,0 +1,158 @@
+// The desktop build as a desktop player meets it: a window rather than a mode
+// switch, sdl12-compat's sharp 3x scaling unless the player chose otherwise,
+// a start without a sound device, and the SDL 1.2 library that was meant.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "game.h"
+#include "platform.h"
+#include "render.h"
+#include "shell.h"
+#include "support.h"
+
+namespace {
+
+// Sets or clears a variable for one test and puts it back afterwards, so
+// that the tests also hold when run together in one process.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+std::string Env(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "(unset)";
+}
+
+struct ScalingCase {
+    const char* scaling;  // what the player set, or null
+    const char* method;
+    const char* expectedScaling;
+    const char* expectedMethod;
+};
+
+class Scaling : public ::testing::TestWithParam<ScalingCase> {};
+
+TEST_P(Scaling, ThreeTimesSharpUnlessThePlayerChoseOtherwise)
+{
+    const ScalingCase& c = GetParam();
+    const ScopedEnv scaling("SDL12COMPAT_WINDOW_SCALING", c.scaling);
+    const ScopedEnv method("SDL12COMPAT_SCALE_METHOD", c.method);
+    PreparePlatform();
+    EXPECT_EQ(Env("SDL12COMPAT_WINDOW_SCALING"), c.expectedScaling);
+    EXPECT_EQ(Env("SDL12COMPAT_SCALE_METHOD"), c.expectedMethod);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, Scaling, ::testing::Values(
+    ScalingCase{nullptr, nullptr, "3", "nearest"},
+    ScalingCase{"1", nullptr, "1", "nearest"},
+    ScalingCase{nullptr, "linear", "3", "linear"},
+    ScalingCase{"2", "linear", "2", "linear"}));
+
+TEST(Platform, TheDesktopOpensAWindowOfTheConsolesScreen)
+{
+    EXPECT_EQ(VideoModeFlags() & SDL_FULLSCREEN, 0u);
+    ASSERT_EQ(Init(), 1) << SDL_GetError();
+    EXPECT_EQ(screen->flags & SDL_FULLSCREEN, 0u);
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->h, 240);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    ReleaseArt();
+    SDL_Quit();
+}
+
+TEST(Platform, WithoutASoundDeviceTheDesktopStillStarts)
+{
+    // Where this machine has no sound device, start-up must still succeed.
+    const ScopedEnv audio("SDL_AUDIODRIVER", nullptr);
+    ASSERT_EQ(Init(), 1) << SDL_GetError();
+    ReleaseArt();
+    SDL_Quit();
+}
+
+TEST(Platform, ANamedSoundDriverIsLeftAlone)
+{
+    const ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
+    PreparePlatform();
+    EXPECT_EQ(Env("SDL_AUDIODRIVER"), "no-such-driver");
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : "";
+}
+
+// The libSDL-1.2 that this process has mapped.
+std::string LoadedSdl()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find("libSDL-1.2.so", at) != std::string::npos)
+            return RealPath(line.substr(at));
+    }
+    return "";
+}
+
+// The library that LD_LIBRARY_PATH selects, as scripts/with-sdl12-compat.sh
+// does; empty when it selects none and the system's own is loaded.
+std::string SelectedSdl()
+{
+    std::istringstream dirs(Env("LD_LIBRARY_PATH"));
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string found = RealPath(dir + "/libSDL-1.2.so.0");
+        if (!found.empty())
+            return found;
+    }
+    return "";
+}
+
+TEST(Platform, TheLibraryLoadedIsTheOneMeant)
+{
+    const SDL_version* linked = SDL_Linked_Version();
+    const std::string loaded = LoadedSdl();
+    const bool compat = loaded.find("sdl12-compat") != std::string::npos;
+    std::cout << "SDL " << int(linked->major) << "." << int(linked->minor) << "." << int(linked->patch)
+              << (compat ? " (sdl12-compat)" : " (classic)") << " loaded from " << loaded << "\n";
+    RecordProperty("sdl_library", loaded);
+    ASSERT_FALSE(loaded.empty()) << "no libSDL-1.2 in /proc/self/maps";
+    const std::string selected = SelectedSdl();
+    if (!selected.empty()) {
+        EXPECT_EQ(loaded, selected) << "LD_LIBRARY_PATH selects another library than the one loaded";
+    }
+    EXPECT_EQ(linked->major, 1);
+    EXPECT_EQ(linked->minor, 2);
+    // Classic SDL 1.2 ended at 1.2.15; sdl12-compat counts on from 1.2.50.
+    EXPECT_EQ(linked->patch >= 50, compat) << "version and library disagree";
+}
+
+}  // namespace
