@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include <vector>
+
 #include "assets.h"
 #include "game.h"
 #include "shell.h"
@@ -41,9 +43,69 @@ constexpr Sint16 CURSOR_X = 69, CURSOR_Y = 135;
 constexpr Sint16 EMBLEM_X = 79, EMBLEM_Y = 0;
 constexpr Sint16 PIP_Y = 32, MARK_Y = 32;
 
+// The atlas in the screen's own pixel format, for every blit that is not
+// blended: a 16-bit keyed copy costs a fraction of converting each 24-bit
+// pixel on the fly. Its colour key is a value that no converted pixel takes,
+// so it lets through exactly what the atlas's key green does.
+SDL_Surface* screenAtlas;
+
+SDL_Surface* ConvertAtlas()
+{
+    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 16,
+                                             screen->format->Rmask, screen->format->Gmask,
+                                             screen->format->Bmask, 0);
+    if (!copy)
+        return nullptr;
+    std::vector<bool> used(0x10000);
+    std::vector<Uint16> converted(static_cast<size_t>(image->w * image->h));
+    std::vector<bool> transparent(converted.size());
+    SDL_LockSurface(image);
+    const Uint8 bytes = image->format->BytesPerPixel;
+    for (int y = 0; y < image->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(image->pixels) + y * image->pitch;
+        for (int x = 0; x < image->w; ++x) {
+            Uint32 value = 0;
+            for (int i = 0; i < bytes; ++i)
+                value |= Uint32(row[x * bytes + i]) << (8 * i);
+            const size_t at = static_cast<size_t>(y * image->w + x);
+            transparent[at] = value == KEY_GREEN;
+            Uint8 r, g, b;
+            SDL_GetRGB(value, image->format, &r, &g, &b);
+            converted[at] = static_cast<Uint16>(SDL_MapRGB(copy->format, r, g, b));
+            if (!transparent[at])
+                used[converted[at]] = true;
+        }
+    }
+    SDL_UnlockSurface(image);
+    Uint16 key = 0;
+    while (used[key])
+        ++key;
+    SDL_LockSurface(copy);
+    for (int y = 0; y < copy->h; ++y) {
+        Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < copy->w; ++x) {
+            const size_t at = static_cast<size_t>(y * copy->w + x);
+            row[x] = transparent[at] ? key : converted[at];
+        }
+    }
+    SDL_UnlockSurface(copy);
+    SDL_SetColorKey(copy, SDL_SRCCOLORKEY, key);
+    return copy;
+}
+
+// The atlas itself while its per-surface alpha blends; otherwise its copy.
+SDL_Surface* CardSource()
+{
+    if (!image)
+        return nullptr;
+    const bool blended =
+        (image->flags & SDL_SRCALPHA) && image->format->alpha != SDL_ALPHA_OPAQUE;
+    return blended || !screenAtlas ? image : screenAtlas;
+}
+
 void Blit(Sint16 sx, Sint16 sy, int dx, int dy, Uint16 w, Uint16 h)
 {
-    PutSurface(image, screen, sx, sy, ScreenPosition(dx), ScreenPosition(dy), w, h);
+    PutSurface(CardSource(), screen, sx, sy, ScreenPosition(dx), ScreenPosition(dy), w, h);
 }
 
 void SetAtlasAlpha(Uint8 alpha)
@@ -53,6 +115,12 @@ void SetAtlasAlpha(Uint8 alpha)
 }
 
 }  // namespace
+
+void AtlasChanged()
+{
+    SDL_FreeSurface(screenAtlas);
+    screenAtlas = image && screen ? ConvertAtlas() : nullptr;
+}
 
 Sint16 ScreenPosition(int value)
 {

@@ -12,6 +12,10 @@ void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint1
 void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy,
                 Sint16 dx, Sint16 dy, Uint16 w, Uint16 h);
 
+// Called when the atlas `image` has been decoded or released, so that the
+// card renderer's copy of it in the screen's format follows.
+void AtlasChanged();
+
 extern const Uint8 posKindXY[17][2];
 extern const Uint8 posKind[10][10];
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);

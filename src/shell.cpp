@@ -83,6 +83,7 @@ int Init()
     if (!Decoded(image, "card atlas"))
         return 0;
     SDL_SetColorKey(image, SDL_SRCCOLORKEY, 0xFF00);
+    AtlasChanged();
     InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), 243, 180, 3, 0, 18);
     if (!Decoded(menu, "menu sprite"))
         return 0;
@@ -147,6 +148,7 @@ void ReleaseArt()
     menu = nullptr;
     SDL_FreeSurface(image);
     image = nullptr;
+    AtlasChanged();
 }
 
 void LockGame()
