@@ -1,0 +1,215 @@
+// Random play: many seeded games driven through the real event handling and
+// the real tick by random presses, and the game state checked after every
+// tick. A failure names the seed and the last inputs; ACCORDION_PLAY_SEED
+// replays that one game.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "game.h"
+#include "input.h"
+#include "menu.h"
+#include "shell.h"
+#include "support.h"
+
+namespace {
+
+constexpr int GAMES = 500;
+constexpr int TICKS_PER_GAME = 2000;
+
+// What is wrong with the game state, or nothing. Cards that left play never
+// come back, so the cards in play after a tick are a subset of those before.
+std::string Fault(std::uint64_t& inPlay)
+{
+    std::ostringstream fault;
+    if (numOfBadak < 1 || numOfBadak > ROW_SIZE)
+        fault << "numOfBadak " << int(numOfBadak) << "; ";
+    if (numOfDeck > STOCK_SIZE)
+        fault << "numOfDeck " << int(numOfDeck) << "; ";
+    if (numOfBadak + numOfDeck != numOfCard)
+        fault << int(numOfBadak) << " + " << int(numOfDeck) << " != " << int(numOfCard) << "; ";
+    if ((isBack != 0) != (numOfDeck > 0) || (isBack != 0 && isBack != 1))
+        fault << "isBack " << int(isBack) << " with " << int(numOfDeck) << " in the stock; ";
+    if (setX != NO_SELECTION && (setX < 0 || setX >= numOfBadak))
+        fault << "setX " << setX << "; ";
+    if (mx < 0 || mx >= numOfBadak)
+        fault << "mx " << mx << "; ";
+    if (!fault.str().empty())
+        return fault.str();
+
+    std::uint64_t seen = 0;
+    auto place = [&](const Card& card, const char* where, int index) {
+        if (card.suit > 3 || card.rank > 12) {
+            fault << where << "[" << index << "] is no card; ";
+            return;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (card.suit * 13 + card.rank);
+        if (seen & bit)
+            fault << where << "[" << index << "] twice; ";
+        seen |= bit;
+    };
+    for (int i = 0; i < numOfBadak; ++i)
+        place(pan[i], "pan", i);
+    for (int i = 0; i < numOfDeck; ++i)
+        place(deck[i], "deck", i);
+    if (seen & ~inPlay)
+        fault << "a card came back into play; ";
+    if (dumy.suit != EMPTY_SUIT && dumy.suit < 4 && dumy.rank < 13 &&
+        (seen >> (dumy.suit * 13 + dumy.rank)) & 1)
+        fault << "the discarded card is still in play; ";
+    inPlay = seen;
+    return fault.str();
+}
+
+// Buttons weighted towards play: deal, select and the stick come most often,
+// numbers beyond the console's 19 now and then. In a game without the menu
+// Start is never pressed, so that the row grows long.
+Uint8 RandomButton(std::mt19937& random, bool withMenu)
+{
+    static const Uint8 weighted[] = {
+        BUTTON_Y, BUTTON_Y, BUTTON_Y, BUTTON_B, BUTTON_B, BUTTON_B, BUTTON_B, BUTTON_X,
+        BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_UPLEFT,
+        BUTTON_UPRIGHT, BUTTON_DOWNLEFT, BUTTON_DOWNRIGHT, BUTTON_A, BUTTON_L, BUTTON_R,
+        BUTTON_SELECT, BUTTON_VOLUP, BUTTON_VOLDOWN, BUTTON_CLICK, 19, 255, BUTTON_START,
+    };
+    return weighted[random() % (sizeof weighted - (withMenu ? 0 : 1))];
+}
+
+class RandomInput : public GameTest {
+protected:
+    long menuTicks = 0;
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        _movePause = 0;
+        // The rules are what is under test, not the blitter: the tick paints
+        // into a surface of its own with drawing clipped away, and its pushes
+        // of that surface do nothing. The frames are the render tests' matter.
+        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+        ASSERT_NE(screen, nullptr);
+        SDL_Rect nothing = {0, 0, 0, 0};
+        SDL_SetClipRect(screen, &nothing);
+    }
+    void TearDown() override
+    {
+        SDL_FreeSurface(screen);
+        screen = nullptr;
+        GameTest::TearDown();
+    }
+
+    // Plays one game; false after the first fault, which it reports.
+    bool PlayGame(unsigned seed, Sint8 way, bool withMenu)
+    {
+        std::mt19937 random(seed);
+        // Every game starts alike, so that its seed alone replays it.
+        isMenu = 0;
+        _currMenu = MENU_NEW_GAME;
+        moveX = 0;
+        moveY = 0;
+        StartSeeded(seed);
+        _wayIs = way;
+        int releaseAt[256];
+        for (int& at : releaseAt)
+            at = -1;
+        std::deque<std::string> recent;
+        std::uint64_t inPlay = ~std::uint64_t{0};
+
+        for (int tick = 0; tick < TICKS_PER_GAME; ++tick) {
+            std::ostringstream input;
+            for (int b = 0; b < 256; ++b) {
+                if (releaseAt[b] == tick) {
+                    Release(static_cast<Uint8>(b));
+                    releaseAt[b] = -1;
+                    input << " -" << b;
+                }
+            }
+            for (unsigned n = random() % 4; n > 0; --n) {
+                const Uint8 button = RandomButton(random, withMenu);
+                if (releaseAt[button] >= 0)
+                    continue;
+                const Uint8 wasMenu = isMenu;
+                Press(button);
+                // A press of zero ticks is released before any tick sees it.
+                const int held = static_cast<int>(random() % 8) * static_cast<int>(random() % 4);
+                releaseAt[button] = tick + held;
+                input << " +" << int(button) << "/" << held;
+                if (held == 0) {
+                    Release(button);
+                    releaseAt[button] = -1;
+                }
+                // Closing the menu starts the timer; this test runs the ticks
+                // itself, one at a time.
+                if (wasMenu && !isMenu)
+                    StopTicks();
+            }
+            const Uint8 wasMenu = isMenu;
+            menuTicks += isMenu;
+            RunOneTick();
+            if (wasMenu && !isMenu) {
+                // New Game dealt from the clock; deal again from the seed.
+                srand(seed + static_cast<unsigned>(tick));
+                DealFromGenerator();
+                inPlay = ~std::uint64_t{0};
+            }
+            if (done) {
+                input << " (Quit chosen)";
+                done = 0;
+            }
+            recent.push_back("tick " + std::to_string(tick) + ":" + input.str());
+            if (recent.size() > 12)
+                recent.pop_front();
+            const std::string fault = Fault(inPlay);
+            if (!fault.empty()) {
+                std::string replay;
+                for (const std::string& line : recent)
+                    replay += "\n  " + line;
+                ADD_FAILURE() << "seed " << seed << ", way " << int(way)
+                              << (withMenu ? ", with the menu: " : ": ") << fault
+                              << "\nlast inputs (+button/ticks held, -release):" << replay
+                              << "\nreplay: ACCORDION_PLAY_SEED=" << seed
+                              << " ./accordion-tests --gtest_filter=RandomInput.*";
+                return false;
+            }
+        }
+        for (int b = 0; b < 256; ++b) {
+            if (releaseAt[b] >= 0)
+                Release(static_cast<Uint8>(b));
+        }
+        RunOneTick();
+        return true;
+    }
+};
+
+TEST_F(RandomInput, AMillionTicksKeepTheGameValid)
+{
+    const char* only = getenv("ACCORDION_PLAY_SEED");
+    const unsigned first = only ? static_cast<unsigned>(strtoul(only, nullptr, 10)) : 1;
+    const int games = only ? 1 : GAMES;
+    // The game's own 4-way mode most, the 8- and 16-way modes and no mode too.
+    const Sint8 ways[] = {0, 0, 1, 2, 3};
+    Uint32 ticks = TicksRun();
+    int dealtOut = 0;
+    for (int g = 0; g < games; ++g) {
+        const unsigned seed = first + static_cast<unsigned>(g);
+        const bool withMenu = seed % 2;
+        if (!PlayGame(seed, ways[seed % 5], withMenu))
+            break;
+        dealtOut += !withMenu && numOfDeck == 0;
+    }
+    ticks = TicksRun() - ticks;
+    std::printf("%u ticks in %d games, %ld of them with the menu open; the stock dealt out "
+                "in %d of the %d games without the menu\n",
+                ticks, games, menuTicks, dealtOut, games / 2);
+    if (!only) {
+        EXPECT_GE(dealtOut, games / 2 * 9 / 10) << "the random play should reach the long rows";
+    }
+}
+
+}  // namespace
