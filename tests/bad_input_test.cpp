@@ -46,36 +46,6 @@ std::vector<int> Everything()
     return all;
 }
 
-template <typename Read>
-auto Locked(Read read)
-{
-    LockGame();
-    const auto value = read();
-    UnlockGame();
-    return value;
-}
-
-void Push(SDL_Event event)
-{
-    SDL_PushEvent(&event);
-}
-
-SDL_Event QuitEvent()
-{
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    return quit;
-}
-
-std::vector<Uint16> ScreenCopy()
-{
-    std::vector<Uint16> pixels;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
-            pixels.push_back(ScreenPixel(x, y));
-    return pixels;
-}
-
 class BadInput : public GameTest {
 protected:
     void SetUp() override

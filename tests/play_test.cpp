@@ -16,34 +16,10 @@
 
 namespace {
 
-void Push(SDL_Event event)
-{
-    SDL_PushEvent(&event);
-}
-
 void Tap(Uint8 button)
 {
     Push(ButtonEvent(button, true));
     Push(ButtonEvent(button, false));
-}
-
-// Reads game state on the player's thread as the tick would see it.
-template <typename Read>
-auto Locked(Read read)
-{
-    LockGame();
-    const auto value = read();
-    UnlockGame();
-    return value;
-}
-
-std::vector<Uint16> ScreenCopy()
-{
-    std::vector<Uint16> pixels;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
-            pixels.push_back(ScreenPixel(x, y));
-    return pixels;
 }
 
 int PixelsOf(Uint16 colour, int x0, int y0, int w, int h)
@@ -98,9 +74,7 @@ TEST_F(Play, AShortGame)
         EXPECT_EQ(Locked([] { return setX; }), 0);
         Tap(BUTTON_X);
         SDL_Delay(tickAndABit);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
+        Push(QuitEvent());
     });
 
     EXPECT_EQ(numOfCard, 51);
@@ -170,9 +144,7 @@ TEST_F(Play, TheMenuSteersAndQuitEndsTheGameWithoutAnEvent)
         SDL_Delay(2 * tickAndABit);
         quitChosen = Locked([] { return done; });
         if (!quitChosen) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            Push(quit);
+            Push(QuitEvent());
         }
     });
     EXPECT_EQ(quitChosen, 1);
@@ -194,9 +166,7 @@ TEST_F(Play, StartTogglesLeaveOneTickEveryHundredMilliseconds)
         const Uint32 before = Locked([] { return TicksRun(); });
         SDL_Delay(2000);
         ticks = Locked([] { return TicksRun(); }) - before;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
+        Push(QuitEvent());
     });
     EXPECT_GE(ticks, 17u);
     EXPECT_LE(ticks, 22u);
@@ -224,9 +194,7 @@ TEST_F(Play, TapsShorterThanATickActOnce)
         EXPECT_EQ(now().cursor, 3) << "down past the last card stays";
         quickTap(BUTTON_LEFT);
         EXPECT_EQ(now().cursor, 2);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
+        Push(QuitEvent());
     });
     ExpectInvariants();
 }
@@ -241,9 +209,7 @@ TEST_F(Play, AHeldDirectionRepeatsAtEveryTick)
         Push(ButtonEvent(BUTTON_LEFT, false));
         SDL_Delay(tickAndABit);
         after = Locked([] { return mx; });
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
+        Push(QuitEvent());
     });
     EXPECT_GE(after, 11 - 7);
     EXPECT_LE(after, 11 - 4);

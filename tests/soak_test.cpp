@@ -54,9 +54,7 @@ std::vector<Second> Feed(int seconds)
         record.push_back(Second{now.ticks - last.ticks, now.moves - last.moves});
         last = now;
     }
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    Push(QuitEvent());
     return record;
 }
 

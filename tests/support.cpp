@@ -153,6 +153,27 @@ void Release(Uint8 button)
     HandleEvent(ButtonEvent(button, false));
 }
 
+void Push(SDL_Event event)
+{
+    SDL_PushEvent(&event);
+}
+
+SDL_Event QuitEvent()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    return quit;
+}
+
+std::vector<Uint16> ScreenCopy()
+{
+    std::vector<Uint16> pixels;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            pixels.push_back(ScreenPixel(x, y));
+    return pixels;
+}
+
 std::string TempDir()
 {
     const char* base = getenv("TMPDIR");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game.h"
+#include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
 // dummy drivers), and shuts SDL down again without handing over.
@@ -46,6 +47,22 @@ void LayRow(const std::vector<const char*>& names);
 SDL_Event ButtonEvent(Uint8 button, bool pressed);
 void Press(Uint8 button);
 void Release(Uint8 button);
+
+// Puts an event in SDL's queue, as the console's joystick driver does.
+void Push(SDL_Event event);
+SDL_Event QuitEvent();
+
+// Reads game state from another thread as the tick would see it.
+template <typename Read>
+auto Locked(Read read)
+{
+    LockGame();
+    const auto value = read();
+    UnlockGame();
+    return value;
+}
+
+std::vector<Uint16> ScreenCopy();
 
 struct ChildResult {
     int exitStatus = -1;     // exit code, or -1 when killed by a signal
