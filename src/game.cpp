@@ -41,7 +41,6 @@ void PushScreen()
     SDL_UpdateRect(screen, 0, 0, 320, 240);
 }
 
-
 // Which scheduled tick may run. A tick from SDL_AddTimer carries its number
 // as the timer's parameter; a tick re-armed with SDL_SetTimer is
 // SET_TIMER_TICK. The two SDL 1.2 libraries differ in which pending timers
