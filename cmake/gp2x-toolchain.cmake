@@ -60,4 +60,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The console build: full screen and static; the tests run on a desktop only.
 set(GP2X ON CACHE BOOL "Build for the GP2X console (full screen, static)")
-set(ACCORDION_TESTS OFF CACHE BOOL "Build the tests")
+set(ACCORDION_TESTS OFF CACHE BOOL "Build the tests and the benchmark")
