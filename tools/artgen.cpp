@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "png.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -406,9 +408,6 @@ Canvas composeIcon(ArtSet& art) {
 
 using Bytes = std::vector<uint8_t>;
 
-void put32be(Bytes& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
 void put16le(Bytes& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
@@ -418,72 +417,15 @@ void put32le(Bytes& out, uint32_t v) {
     put16le(out, v >> 16);
 }
 
-uint32_t crc32(const uint8_t* data, size_t n) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t adler32(const Bytes& data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : data) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-void pngChunk(Bytes& out, const char* type, const Bytes& body) {
-    put32be(out, static_cast<uint32_t>(body.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    put32be(out, crc32(out.data() + start, out.size() - start));
-}
-
-// RGB, 8 bits, no interlace; the zlib stream uses stored deflate blocks,
-// which keeps the writer small and the bytes fixed.
 Bytes encodePng(const Canvas& img) {
-    Bytes raw;
+    Bytes rgb;
     for (int y = 0; y < img.height(); ++y) {
-        raw.push_back(0);  // filter: none
         for (int x = 0; x < img.width(); ++x) {
             const Rgb c = img.at(x, y);
-            raw.insert(raw.end(), {c.r, c.g, c.b});
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
         }
     }
-    Bytes z{0x78, 0x01};
-    constexpr size_t kBlock = 65535;
-    size_t pos = 0;
-    do {
-        const size_t n = std::min(kBlock, raw.size() - pos);
-        z.push_back(pos + n == raw.size() ? 1 : 0);
-        put16le(z, static_cast<uint32_t>(n));
-        put16le(z, static_cast<uint32_t>(~n & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    put32be(z, adler32(raw));
-
-    Bytes ihdr;
-    put32be(ihdr, static_cast<uint32_t>(img.width()));
-    put32be(ihdr, static_cast<uint32_t>(img.height()));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    pngChunk(out, "IHDR", ihdr);
-    pngChunk(out, "IDAT", z);
-    pngChunk(out, "IEND", {});
-    return out;
+    return EncodePng(rgb, img.width(), img.height());
 }
 
 // Uncompressed BMP with a 40-byte info header, rows bottom-up. At 32 bits the

@@ -20,6 +20,7 @@
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
+#include "png.h"
 
 namespace {
 
@@ -186,78 +187,6 @@ std::vector<Uint8> ScreenRgb(int scale, int& width, int& height)
     return rgb;
 }
 
-Uint32 Crc32(const Uint8* data, size_t length, Uint32 crc = 0)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBE32(std::vector<Uint8>& out, Uint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<Uint8>(value >> shift));
-}
-
-void Chunk(std::vector<Uint8>& png, const char type[5], const std::vector<Uint8>& data)
-{
-    PutBE32(png, static_cast<Uint32>(data.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    PutBE32(png, Crc32(&png[start], png.size() - start));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<Uint8> Stored(const std::vector<Uint8>& raw)
-{
-    std::vector<Uint8> z = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t length = std::min<size_t>(raw.size() - at, 65535);
-        const bool last = at + length == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<Uint8>(length));
-        z.push_back(static_cast<Uint8>(length >> 8));
-        z.push_back(static_cast<Uint8>(~length));
-        z.push_back(static_cast<Uint8>(~length >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at),
-                 raw.begin() + static_cast<long>(at + length));
-        at += length;
-    } while (at < raw.size());
-    Uint32 a = 1, b = 0;
-    for (const Uint8 byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(z, (b << 16) | a);
-    return z;
-}
-
-std::vector<Uint8> Png(const std::vector<Uint8>& rgb, int width, int height)
-{
-    std::vector<Uint8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<Uint8> header;
-    PutBE32(header, static_cast<Uint32>(width));
-    PutBE32(header, static_cast<Uint32>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, not interlaced
-    Chunk(png, "IHDR", header);
-    std::vector<Uint8> raw;
-    raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        const auto row = rgb.begin() + static_cast<long>(y) * width * 3;
-        raw.insert(raw.end(), row, row + width * 3);
-    }
-    Chunk(png, "IDAT", Stored(raw));
-    Chunk(png, "IEND", {});
-    return png;
-}
-
 bool Write(const std::string& path, const std::vector<Uint8>& bytes)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -307,7 +236,7 @@ int main(int argc, char** argv)
 
     int width = 0, height = 0;
     const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
-    const bool written = Write(options.out, Png(rgb, width, height));
+    const bool written = Write(options.out, EncodePng(rgb, width, height));
     ReleaseArt();
     SDL_Quit();
     if (!written) {
