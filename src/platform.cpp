@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "shell.h"
 
 // The test build moves the launcher into a directory of its own.
 #ifndef ACCORDION_LAUNCHER_DIR
@@ -19,10 +20,10 @@ bool SoundDeviceOpens()
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
         return false;
     SDL_AudioSpec wanted{};
-    wanted.freq = 22050;
-    wanted.format = AUDIO_S16LSB;
-    wanted.channels = 2;
-    wanted.samples = 1024;
+    wanted.freq = MIXER_RATE;
+    wanted.format = MIXER_FORMAT;
+    wanted.channels = MIXER_CHANNELS;
+    wanted.samples = MIXER_SAMPLES;
     wanted.callback = [](void*, Uint8* stream, int length) { std::memset(stream, 0, length); };
     const bool opened = SDL_OpenAudio(&wanted, nullptr) == 0;
     if (opened)
@@ -88,20 +89,19 @@ int ButtonOfKey(SDLKey key)
 
 }  // namespace
 
-bool TranslateKey(SDL_Event& event)
+void TranslateKey(SDL_Event& event)
 {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
-        return false;
+        return;
     const int button = ButtonOfKey(event.key.keysym.sym);
     if (button < 0)
-        return false;
+        return;
     const bool pressed = event.type == SDL_KEYDOWN;
     event = SDL_Event{};
     event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
     event.jbutton.which = 0;
     event.jbutton.button = static_cast<Uint8>(button);
     event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return true;
 }
 
 const char* LauncherDirectory()

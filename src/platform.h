@@ -8,7 +8,7 @@
 void PreparePlatform();
 Uint32 VideoModeFlags();
 // Turns a desktop key event into the press or release of the console button
-// that it stands for; false for a key that stands for none.
-bool TranslateKey(SDL_Event& event);
+// that it stands for; every other event is left as it is.
+void TranslateKey(SDL_Event& event);
 const char* LauncherDirectory();
 const char* LauncherPath();

@@ -11,6 +11,13 @@ extern SDL_TimerID tmSet;
 extern const Uint8 _timer;
 extern Sint8 _VOLUME;
 
+// How the mixer is opened: 22050 Hz, signed 16-bit little-endian, stereo,
+// 1024 samples a buffer.
+constexpr int MIXER_RATE = 22050;
+constexpr Uint16 MIXER_FORMAT = AUDIO_S16LSB;
+constexpr int MIXER_CHANNELS = 2;
+constexpr int MIXER_SAMPLES = 1024;
+
 int Init();
 void Quit();
 
