@@ -50,13 +50,14 @@ constexpr Uint32 NO_TICK = 0;
 constexpr Uint32 SET_TIMER_TICK = 1;
 Uint32 liveTick = NO_TICK;
 Uint32 lastAddedTick = SET_TIMER_TICK;
-bool ticksStopped = true;
 bool inTick;
 Uint32 ticksRun;
 
+// Only a series that is still live goes on; before the first series, and
+// once ticks have stopped, there is none.
 void RearmTick()
 {
-    if (ticksStopped)
+    if (liveTick == NO_TICK)
         return;
     liveTick = SET_TIMER_TICK;
     SDL_SetTimer(_timer, DrawSet);
@@ -269,7 +270,6 @@ Uint32 DrawSet(Uint32)
 
 void StartTicks()
 {
-    ticksStopped = false;
     liveTick = ++lastAddedTick;
     tmSet = SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
 }
@@ -277,7 +277,6 @@ void StartTicks()
 void StopTicks()
 {
     LockGame();
-    ticksStopped = true;
     liveTick = NO_TICK;
     // A tick paused after a move still paints when it wakes.
     while (inTick) {
