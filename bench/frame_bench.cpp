@@ -72,8 +72,8 @@ BENCHMARK(BM_FrameWorstCase);
 
 void BM_FullScreenBlit(benchmark::State& state)
 {
-    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0,
-                                                0x001F, 0);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
     SDL_FillRect(picture, nullptr, 0x4C4A);
     for (auto _ : state)
         SDL_BlitSurface(picture, nullptr, screen, nullptr);
@@ -88,8 +88,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                                 (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
+            nanoseconds_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
     }
     void Finalize() override
     {

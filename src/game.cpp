@@ -271,7 +271,8 @@ Uint32 DrawSet(Uint32)
 void StartTicks()
 {
     liveTick = ++lastAddedTick;
-    tmSet = SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
+    tmSet =
+        SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
 }
 
 void StopTicks()

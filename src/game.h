@@ -9,8 +9,8 @@ struct Card {
     Uint8 rank;  // 0 ace ... 12 king
 };
 
-constexpr Uint8 EMPTY_SUIT = 4;        // an empty slot: nothing is drawn
-constexpr Card CARD_BACK = {10, 10};   // the back of a card
+constexpr Uint8 EMPTY_SUIT = 4;       // an empty slot: nothing is drawn
+constexpr Card CARD_BACK = {10, 10};  // the back of a card
 constexpr Sint16 NO_SELECTION = 100;
 
 constexpr int ROW_SIZE = 52;

@@ -29,10 +29,10 @@ namespace {
 Uint8* FlagOf(Uint8 button)
 {
     static Uint8* const flags[BUTTON_COUNT] = {
-        &isUPkey,    &isUPLEFTkey, &isLEFTkey,   &isDOWNLEFTkey, &isDOWNkey,
-        &isDOWNRIGHTkey, &isRIGHTkey, &isUPRIGHTkey, &isStartKey, &isSelectKey,
-        &isLkey,     &isRkey,      &isAkey,      &isBkey,        &isXkey,
-        &isYkey,     &isVolUPkey,  &isVolDOWNkey, &isENTERkey,
+        &isUPkey,        &isUPLEFTkey, &isLEFTkey,    &isDOWNLEFTkey, &isDOWNkey,
+        &isDOWNRIGHTkey, &isRIGHTkey,  &isUPRIGHTkey, &isStartKey,    &isSelectKey,
+        &isLkey,         &isRkey,      &isAkey,       &isBkey,        &isXkey,
+        &isYkey,         &isVolUPkey,  &isVolDOWNkey, &isENTERkey,
     };
     return button < BUTTON_COUNT ? flags[button] : nullptr;
 }
@@ -40,10 +40,17 @@ Uint8* FlagOf(Uint8 button)
 void RunDirectionMode()
 {
     switch (_wayIs) {
-    case 0: KeyDown4(); break;
-    case 1: KeyDown8(); break;
-    case 2: KeyDown16(); break;
-    default: break;
+    case 0:
+        KeyDown4();
+        break;
+    case 1:
+        KeyDown8();
+        break;
+    case 2:
+        KeyDown16();
+        break;
+    default:
+        break;
     }
 }
 
@@ -104,32 +111,57 @@ void KeyUp(SDL_Event event)
 void KeyDown4()
 {
     // Left after right and down after up: left wins over right, down over up.
-    if (isRIGHTkey) moveX = 1;
-    if (isLEFTkey) moveX = -1;
-    if (isUPkey) moveY = -1;
-    if (isDOWNkey) moveY = 1;
+    if (isRIGHTkey)
+        moveX = 1;
+    if (isLEFTkey)
+        moveX = -1;
+    if (isUPkey)
+        moveY = -1;
+    if (isDOWNkey)
+        moveY = 1;
 }
 
 void KeyDown8()
 {
-    if (isLEFTkey) moveX = -1;
-    if (isRIGHTkey) moveX = 1;
-    if (isUPkey) moveY = -1;
-    if (isDOWNkey) moveY = 1;
-    if (isUPLEFTkey) { moveX = -1; moveY = -1; }
-    if (isDOWNLEFTkey) { moveX = -1; moveY = 1; }
-    if (isUPRIGHTkey) { moveX = 1; moveY = -1; }
-    if (isDOWNRIGHTkey) { moveX = 1; moveY = 1; }
+    if (isLEFTkey)
+        moveX = -1;
+    if (isRIGHTkey)
+        moveX = 1;
+    if (isUPkey)
+        moveY = -1;
+    if (isDOWNkey)
+        moveY = 1;
+    if (isUPLEFTkey) {
+        moveX = -1;
+        moveY = -1;
+    }
+    if (isDOWNLEFTkey) {
+        moveX = -1;
+        moveY = 1;
+    }
+    if (isUPRIGHTkey) {
+        moveX = 1;
+        moveY = -1;
+    }
+    if (isDOWNRIGHTkey) {
+        moveX = 1;
+        moveY = 1;
+    }
 }
 
 void KeyDown16()
 {
-    struct Between { const Uint8& straight; const Uint8& diagonal; Sint8 x; Sint8 y; };
+    struct Between {
+        const Uint8& straight;
+        const Uint8& diagonal;
+        Sint8 x;
+        Sint8 y;
+    };
     const Between between[] = {
-        {isRIGHTkey, isUPRIGHTkey, 2, -1},  {isRIGHTkey, isDOWNRIGHTkey, 2, 1},
-        {isLEFTkey, isUPLEFTkey, -2, -1},   {isLEFTkey, isDOWNLEFTkey, -2, 1},
-        {isUPkey, isUPLEFTkey, -1, -2},     {isUPkey, isUPRIGHTkey, 1, -2},
-        {isDOWNkey, isDOWNLEFTkey, -1, 2},  {isDOWNkey, isDOWNRIGHTkey, 1, 2},
+        {isRIGHTkey, isUPRIGHTkey, 2, -1}, {isRIGHTkey, isDOWNRIGHTkey, 2, 1},
+        {isLEFTkey, isUPLEFTkey, -2, -1},  {isLEFTkey, isDOWNLEFTkey, -2, 1},
+        {isUPkey, isUPLEFTkey, -1, -2},    {isUPkey, isUPRIGHTkey, 1, -2},
+        {isDOWNkey, isDOWNLEFTkey, -1, 2}, {isDOWNkey, isDOWNRIGHTkey, 1, 2},
     };
     for (const Between& b : between) {
         if (b.straight && b.diagonal) {
@@ -138,14 +170,30 @@ void KeyDown16()
             return;
         }
     }
-    if (isRIGHTkey) moveX = 2;
-    if (isLEFTkey) moveX = -2;
-    if (isUPkey) moveY = -2;
-    if (isDOWNkey) moveY = 2;
-    if (isUPLEFTkey) { moveX = -2; moveY = -2; }
-    if (isUPRIGHTkey) { moveX = 2; moveY = -2; }
-    if (isDOWNLEFTkey) { moveX = -2; moveY = 2; }
-    if (isDOWNRIGHTkey) { moveX = 2; moveY = 2; }
+    if (isRIGHTkey)
+        moveX = 2;
+    if (isLEFTkey)
+        moveX = -2;
+    if (isUPkey)
+        moveY = -2;
+    if (isDOWNkey)
+        moveY = 2;
+    if (isUPLEFTkey) {
+        moveX = -2;
+        moveY = -2;
+    }
+    if (isUPRIGHTkey) {
+        moveX = 2;
+        moveY = -2;
+    }
+    if (isDOWNLEFTkey) {
+        moveX = -2;
+        moveY = 2;
+    }
+    if (isDOWNRIGHTkey) {
+        moveX = 2;
+        moveY = 2;
+    }
 }
 
 void AllKeyClear()

@@ -56,8 +56,7 @@ void ShowMenu(Uint8 highlight)
         return;
     const int band = _item.y + _currMenu * _item.h;
     PutSurface(menu, screen, ScreenPosition(_menu.w + _item.x), ScreenPosition(band),
-               ScreenPosition(_menu.x + _item.x), ScreenPosition(_menu.y + band), _item.w,
-               _item.h);
+               ScreenPosition(_menu.x + _item.x), ScreenPosition(_menu.y + band), _item.w, _item.h);
 }
 
 void MenuItemUP()

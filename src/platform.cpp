@@ -64,26 +64,57 @@ namespace {
 int ButtonOfKey(SDLKey key)
 {
     switch (key) {
-    case SDLK_UP: case SDLK_KP8: return BUTTON_UP;
-    case SDLK_DOWN: case SDLK_KP2: return BUTTON_DOWN;
-    case SDLK_LEFT: case SDLK_KP4: return BUTTON_LEFT;
-    case SDLK_RIGHT: case SDLK_KP6: return BUTTON_RIGHT;
-    case SDLK_KP7: return BUTTON_UPLEFT;
-    case SDLK_KP9: return BUTTON_UPRIGHT;
-    case SDLK_KP1: return BUTTON_DOWNLEFT;
-    case SDLK_KP3: return BUTTON_DOWNRIGHT;
-    case SDLK_KP5: return BUTTON_CLICK;
-    case SDLK_ESCAPE: return BUTTON_START;
-    case SDLK_TAB: return BUTTON_SELECT;
-    case SDLK_a: return BUTTON_A;
-    case SDLK_b: case SDLK_SPACE: case SDLK_RETURN: return BUTTON_B;
-    case SDLK_x: case SDLK_BACKSPACE: return BUTTON_X;
-    case SDLK_y: case SDLK_d: return BUTTON_Y;
-    case SDLK_l: return BUTTON_L;
-    case SDLK_r: return BUTTON_R;
-    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return BUTTON_VOLUP;
-    case SDLK_MINUS: case SDLK_KP_MINUS: return BUTTON_VOLDOWN;
-    default: return -1;
+    case SDLK_UP:
+    case SDLK_KP8:
+        return BUTTON_UP;
+    case SDLK_DOWN:
+    case SDLK_KP2:
+        return BUTTON_DOWN;
+    case SDLK_LEFT:
+    case SDLK_KP4:
+        return BUTTON_LEFT;
+    case SDLK_RIGHT:
+    case SDLK_KP6:
+        return BUTTON_RIGHT;
+    case SDLK_KP7:
+        return BUTTON_UPLEFT;
+    case SDLK_KP9:
+        return BUTTON_UPRIGHT;
+    case SDLK_KP1:
+        return BUTTON_DOWNLEFT;
+    case SDLK_KP3:
+        return BUTTON_DOWNRIGHT;
+    case SDLK_KP5:
+        return BUTTON_CLICK;
+    case SDLK_ESCAPE:
+        return BUTTON_START;
+    case SDLK_TAB:
+        return BUTTON_SELECT;
+    case SDLK_a:
+        return BUTTON_A;
+    case SDLK_b:
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+        return BUTTON_B;
+    case SDLK_x:
+    case SDLK_BACKSPACE:
+        return BUTTON_X;
+    case SDLK_y:
+    case SDLK_d:
+        return BUTTON_Y;
+    case SDLK_l:
+        return BUTTON_L;
+    case SDLK_r:
+        return BUTTON_R;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return BUTTON_VOLUP;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return BUTTON_VOLDOWN;
+    default:
+        return -1;
     }
 }
 

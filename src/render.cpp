@@ -51,9 +51,9 @@ SDL_Surface* screenAtlas;
 
 SDL_Surface* ConvertAtlas()
 {
-    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 16,
-                                             screen->format->Rmask, screen->format->Gmask,
-                                             screen->format->Bmask, 0);
+    SDL_Surface* copy =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 16, screen->format->Rmask,
+                             screen->format->Gmask, screen->format->Bmask, 0);
     if (!copy)
         return nullptr;
     std::vector<bool> used(0x10000);
@@ -82,7 +82,8 @@ SDL_Surface* ConvertAtlas()
         ++key;
     SDL_LockSurface(copy);
     for (int y = 0; y < copy->h; ++y) {
-        Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        Uint16* row =
+            reinterpret_cast<Uint16*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
         for (int x = 0; x < copy->w; ++x) {
             const size_t at = static_cast<size_t>(y * copy->w + x);
             row[x] = transparent[at] ? key : converted[at];
@@ -98,8 +99,7 @@ SDL_Surface* CardSource()
 {
     if (!image)
         return nullptr;
-    const bool blended =
-        (image->flags & SDL_SRCALPHA) && image->format->alpha != SDL_ALPHA_OPAQUE;
+    const bool blended = (image->flags & SDL_SRCALPHA) && image->format->alpha != SDL_ALPHA_OPAQUE;
     return blended || !screenAtlas ? image : screenAtlas;
 }
 

@@ -9,8 +9,8 @@ Sint16 ScreenPosition(int value);
 
 Uint16 _565(Uint8 red, Uint8 green, Uint8 blue);
 void FillRec(SDL_Surface* surface, Uint16 x, Uint16 y, Uint16 w, Uint16 h, Uint16 colour);
-void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy,
-                Sint16 dx, Sint16 dy, Uint16 w, Uint16 h);
+void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16 sy, Sint16 dx,
+                Sint16 dy, Uint16 w, Uint16 h);
 
 // Called when the atlas `image` has been decoded or released, so that the
 // card renderer's copy of it in the screen's format follows.

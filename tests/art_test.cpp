@@ -56,8 +56,12 @@ TEST(Art, PngsAreEightBitRgbWithoutAlphaOrInterlace)
 
 TEST(Art, BmpsAreUncompressedBottomUpWithTheirDepth)
 {
-    struct Expected { const char* name; unsigned width, height, bits; };
-    for (const Expected& e : {Expected{"digits.bmp", 100, 13, 32}, Expected{"badge.bmp", 50, 10, 24}}) {
+    struct Expected {
+        const char* name;
+        unsigned width, height, bits;
+    };
+    for (const Expected& e :
+         {Expected{"digits.bmp", 100, 13, 32}, Expected{"badge.bmp", 50, 10, 24}}) {
         const auto bmp = Bytes(std::string(SOURCE_DIR "/assets/") + e.name);
         ASSERT_GT(bmp.size(), 54u);
         EXPECT_EQ(bmp[0], 'B');

@@ -20,9 +20,9 @@
 namespace {
 
 Uint8* const flags[BUTTON_COUNT] = {
-    &isUPkey,        &isUPLEFTkey, &isLEFTkey, &isDOWNLEFTkey, &isDOWNkey,
-    &isDOWNRIGHTkey, &isRIGHTkey,  &isUPRIGHTkey, &isStartKey, &isSelectKey,
-    &isLkey,         &isRkey,      &isAkey,    &isBkey,        &isXkey,
+    &isUPkey,        &isUPLEFTkey, &isLEFTkey,    &isDOWNLEFTkey, &isDOWNkey,
+    &isDOWNRIGHTkey, &isRIGHTkey,  &isUPRIGHTkey, &isStartKey,    &isSelectKey,
+    &isLkey,         &isRkey,      &isAkey,       &isBkey,        &isXkey,
     &isYkey,         &isVolUPkey,  &isVolDOWNkey, &isENTERkey,
 };
 
@@ -282,9 +282,8 @@ TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
 
 TEST_F(BadInput, AllTenActionButtonsHeldAtOnce)
 {
-    const Uint8 buttons[] = {BUTTON_A,      BUTTON_B,      BUTTON_X,     BUTTON_Y,
-                             BUTTON_L,      BUTTON_R,      BUTTON_START, BUTTON_SELECT,
-                             BUTTON_VOLUP,  BUTTON_VOLDOWN};
+    const Uint8 buttons[] = {BUTTON_A, BUTTON_B,     BUTTON_X,      BUTTON_Y,     BUTTON_L,
+                             BUTTON_R, BUTTON_START, BUTTON_SELECT, BUTTON_VOLUP, BUTTON_VOLDOWN};
     std::vector<int> menuAfter;
     for (Uint8 button : buttons) {
         Press(button);

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Deal : public GameTest {};
+class Deal : public GameTest { };
 
 TEST_F(Deal, DealsFiftyTwoDifferentCards)
 {

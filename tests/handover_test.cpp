@@ -22,7 +22,8 @@ TEST(Handover, FailedStartUpReportsAndHandsOver)
 {
     const ChildResult run = RunGame({"SDL_VIDEODRIVER=no-such-driver"}, -1);
     EXPECT_EQ(run.output.rfind("Unable to init SDL: ", 0), 0u) << run.output;
-    EXPECT_GT(run.output.size(), std::string("Unable to init SDL: \n").size()) << "SDL's reason follows";
+    EXPECT_GT(run.output.size(), std::string("Unable to init SDL: \n").size())
+        << "SDL's reason follows";
     EXPECT_EQ(run.output.back(), '\n');
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
     EXPECT_TRUE(run.launcherRan);

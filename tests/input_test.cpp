@@ -20,7 +20,7 @@ struct DirectionCase {
     Sint8 x, y;
 };
 
-class Direction : public ::testing::TestWithParam<DirectionCase> {};
+class Direction : public ::testing::TestWithParam<DirectionCase> { };
 
 TEST_P(Direction, FollowsTheHeldStick)
 {
@@ -43,39 +43,64 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, Direction,
     ::testing::Values(
         DirectionCase{"FourWayRight", 0, {{BUTTON_RIGHT, down}}, 1, 0},
-        DirectionCase{"FourWayLeftWinsOverRight", 0, {{BUTTON_RIGHT, down}, {BUTTON_LEFT, down}}, -1, 0},
-        DirectionCase{"FourWayLeftReleasedLeavesRight", 0,
-                      {{BUTTON_RIGHT, down}, {BUTTON_LEFT, down}, {BUTTON_LEFT, up}}, 1, 0},
+        DirectionCase{
+            "FourWayLeftWinsOverRight", 0, {{BUTTON_RIGHT, down}, {BUTTON_LEFT, down}}, -1, 0},
+        DirectionCase{"FourWayLeftReleasedLeavesRight",
+                      0,
+                      {{BUTTON_RIGHT, down}, {BUTTON_LEFT, down}, {BUTTON_LEFT, up}},
+                      1,
+                      0},
         DirectionCase{"FourWayDiagonalAloneIsNothing", 0, {{BUTTON_UPLEFT, down}}, 0, 0},
-        DirectionCase{"FourWayDiagonalWithUpIsUp", 0, {{BUTTON_UP, down}, {BUTTON_UPLEFT, down}}, 0, -1},
-        DirectionCase{"FourWayDiagonalReleasedRestoresUp", 0,
-                      {{BUTTON_UP, down}, {BUTTON_UPLEFT, down}, {BUTTON_UPLEFT, up}}, 0, -1},
+        DirectionCase{
+            "FourWayDiagonalWithUpIsUp", 0, {{BUTTON_UP, down}, {BUTTON_UPLEFT, down}}, 0, -1},
+        DirectionCase{"FourWayDiagonalReleasedRestoresUp",
+                      0,
+                      {{BUTTON_UP, down}, {BUTTON_UPLEFT, down}, {BUTTON_UPLEFT, up}},
+                      0,
+                      -1},
         DirectionCase{"FourWayDownWinsOverUp", 0, {{BUTTON_UP, down}, {BUTTON_DOWN, down}}, 0, 1},
-        DirectionCase{"EightWayRightWinsOverLeft", 1, {{BUTTON_LEFT, down}, {BUTTON_RIGHT, down}}, 1, 0},
+        DirectionCase{
+            "EightWayRightWinsOverLeft", 1, {{BUTTON_LEFT, down}, {BUTTON_RIGHT, down}}, 1, 0},
         DirectionCase{"EightWayUpLeft", 1, {{BUTTON_UPLEFT, down}}, -1, -1},
-        DirectionCase{"EightWayLaterDiagonalWins", 1, {{BUTTON_UPLEFT, down}, {BUTTON_DOWNRIGHT, down}}, 1, 1},
-        DirectionCase{"SixteenWayRightAndUpRight", 2, {{BUTTON_RIGHT, down}, {BUTTON_UPRIGHT, down}}, 2, -1},
+        DirectionCase{"EightWayLaterDiagonalWins",
+                      1,
+                      {{BUTTON_UPLEFT, down}, {BUTTON_DOWNRIGHT, down}},
+                      1,
+                      1},
+        DirectionCase{
+            "SixteenWayRightAndUpRight", 2, {{BUTTON_RIGHT, down}, {BUTTON_UPRIGHT, down}}, 2, -1},
         DirectionCase{"SixteenWayRightAlone", 2, {{BUTTON_RIGHT, down}}, 2, 0},
         DirectionCase{"SixteenWayUpLeftAlone", 2, {{BUTTON_UPLEFT, down}}, -2, -2},
-        DirectionCase{"SixteenWayFirstPairWins", 2,
-                      {{BUTTON_RIGHT, down}, {BUTTON_UPRIGHT, down}, {BUTTON_UPLEFT, down}}, 2, -1},
-        DirectionCase{"SixteenWayUpAndUpRight", 2, {{BUTTON_UP, down}, {BUTTON_UPRIGHT, down}}, 1, -2},
-        DirectionCase{"SixteenWayUpReleasedLeavesUpRight", 2,
-                      {{BUTTON_UP, down}, {BUTTON_UPRIGHT, down}, {BUTTON_UP, up}}, 2, -2},
+        DirectionCase{"SixteenWayFirstPairWins",
+                      2,
+                      {{BUTTON_RIGHT, down}, {BUTTON_UPRIGHT, down}, {BUTTON_UPLEFT, down}},
+                      2,
+                      -1},
+        DirectionCase{
+            "SixteenWayUpAndUpRight", 2, {{BUTTON_UP, down}, {BUTTON_UPRIGHT, down}}, 1, -2},
+        DirectionCase{"SixteenWayUpReleasedLeavesUpRight",
+                      2,
+                      {{BUTTON_UP, down}, {BUTTON_UPRIGHT, down}, {BUTTON_UP, up}},
+                      2,
+                      -2},
         DirectionCase{"NoModeOnlyClears", 7, {{BUTTON_RIGHT, down}}, 0, 0},
         DirectionCase{"ButtonAboveEighteenRederives", 0, {{BUTTON_RIGHT, down}, {19, down}}, 1, 0}),
-    [](const ::testing::TestParamInfo<DirectionCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<DirectionCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(Buttons, EachButtonSetsItsOwnFlagAndReleaseClearsIt)
 {
-    Uint8* const flags[BUTTON_COUNT] = {
-        &isUPkey, &isUPLEFTkey, &isLEFTkey, &isDOWNLEFTkey, &isDOWNkey, &isDOWNRIGHTkey,
-        &isRIGHTkey, &isUPRIGHTkey, &isStartKey, &isSelectKey, &isLkey, &isRkey,
-        &isAkey, &isBkey, &isXkey, &isYkey, &isVolUPkey, &isVolDOWNkey, &isENTERkey};
+    Uint8* const flags[BUTTON_COUNT] = {&isUPkey,    &isUPLEFTkey,    &isLEFTkey,  &isDOWNLEFTkey,
+                                        &isDOWNkey,  &isDOWNRIGHTkey, &isRIGHTkey, &isUPRIGHTkey,
+                                        &isStartKey, &isSelectKey,    &isLkey,     &isRkey,
+                                        &isAkey,     &isBkey,         &isXkey,     &isYkey,
+                                        &isVolUPkey, &isVolDOWNkey,   &isENTERkey};
     for (Uint8 b = 0; b < BUTTON_COUNT; ++b) {
         KeyDown(ButtonEvent(b, true));
         for (Uint8 other = 0; other < BUTTON_COUNT; ++other)
-            EXPECT_EQ(*flags[other], other == b ? 1 : 0) << "button " << int(b) << " flag " << int(other);
+            EXPECT_EQ(*flags[other], other == b ? 1 : 0)
+                << "button " << int(b) << " flag " << int(other);
         KeyUp(ButtonEvent(b, false));
         EXPECT_EQ(*flags[b], 0) << "button " << int(b);
     }

@@ -37,7 +37,7 @@ std::string BuildDir()
 
 bool Executable(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR);
 }
 
@@ -58,8 +58,9 @@ TEST(Install, GivesTheGameAValidEntryAndIconThatTheManifestRemoves)
     ASSERT_FALSE(prefix.empty());
     // A component of its own keeps the player's install_manifest.txt intact.
     const std::string manifest = build + "/install_manifest_Unspecified.txt";
-    const std::string install = "cmake --install '" + build + "' --component Unspecified --prefix '" + prefix +
-                                "' > '" + prefix + ".log' 2>&1";
+    const std::string install = "cmake --install '" + build +
+                                "' --component Unspecified --prefix '" + prefix + "' > '" + prefix +
+                                ".log' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << install << "\n" << ReadAll(prefix + ".log");
 
     const std::string program = prefix + "/bin/accordion";
@@ -72,7 +73,8 @@ TEST(Install, GivesTheGameAValidEntryAndIconThatTheManifestRemoves)
     ASSERT_FALSE(text.empty()) << entry;
     EXPECT_EQ(EntryValue(text, "Exec"), "accordion") << "runs the installed program from PATH";
     EXPECT_EQ(EntryValue(text, "Icon"), "accordion") << "names the installed icon";
-    const std::string validate = "desktop-file-validate '" + entry + "' > '" + prefix + ".log' 2>&1";
+    const std::string validate =
+        "desktop-file-validate '" + entry + "' > '" + prefix + ".log' 2>&1";
     EXPECT_EQ(std::system(validate.c_str()), 0) << ReadAll(prefix + ".log");
 
     std::set<std::string> listed;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr Uint16 TABLE = 0x4C4A;
 
-class SpriteMenu : public GameTest {};
+class SpriteMenu : public GameTest { };
 
 TEST_F(SpriteMenu, HighlightWrapsAroundOnlyWhileOpen)
 {

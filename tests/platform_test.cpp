@@ -59,7 +59,7 @@ struct ScalingCase {
     const char* expectedMethod;
 };
 
-class Scaling : public ::testing::TestWithParam<ScalingCase> {};
+class Scaling : public ::testing::TestWithParam<ScalingCase> { };
 
 TEST_P(Scaling, ThreeTimesSharpUnlessThePlayerChoseOtherwise)
 {
@@ -71,11 +71,11 @@ TEST_P(Scaling, ThreeTimesSharpUnlessThePlayerChoseOtherwise)
     EXPECT_EQ(Env("SDL12COMPAT_SCALE_METHOD"), c.expectedMethod);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, Scaling, ::testing::Values(
-    ScalingCase{nullptr, nullptr, "3", "nearest"},
-    ScalingCase{"1", nullptr, "1", "nearest"},
-    ScalingCase{nullptr, "linear", "3", "linear"},
-    ScalingCase{"2", "linear", "2", "linear"}));
+INSTANTIATE_TEST_SUITE_P(Desktop, Scaling,
+                         ::testing::Values(ScalingCase{nullptr, nullptr, "3", "nearest"},
+                                           ScalingCase{"1", nullptr, "1", "nearest"},
+                                           ScalingCase{nullptr, "linear", "3", "linear"},
+                                           ScalingCase{"2", "linear", "2", "linear"}));
 
 TEST(Platform, TheDesktopOpensAWindowOfTheConsolesScreen)
 {
@@ -141,13 +141,15 @@ TEST(Platform, TheLibraryLoadedIsTheOneMeant)
     const SDL_version* linked = SDL_Linked_Version();
     const std::string loaded = LoadedSdl();
     const bool compat = loaded.find("sdl12-compat") != std::string::npos;
-    std::cout << "SDL " << int(linked->major) << "." << int(linked->minor) << "." << int(linked->patch)
-              << (compat ? " (sdl12-compat)" : " (classic)") << " loaded from " << loaded << "\n";
+    std::cout << "SDL " << int(linked->major) << "." << int(linked->minor) << "."
+              << int(linked->patch) << (compat ? " (sdl12-compat)" : " (classic)")
+              << " loaded from " << loaded << "\n";
     RecordProperty("sdl_library", loaded);
     ASSERT_FALSE(loaded.empty()) << "no libSDL-1.2 in /proc/self/maps";
     const std::string selected = SelectedSdl();
     if (!selected.empty()) {
-        EXPECT_EQ(loaded, selected) << "LD_LIBRARY_PATH selects another library than the one loaded";
+        EXPECT_EQ(loaded, selected)
+            << "LD_LIBRARY_PATH selects another library than the one loaded";
     }
     EXPECT_EQ(linked->major, 1);
     EXPECT_EQ(linked->minor, 2);

@@ -175,7 +175,10 @@ TEST_F(Play, StartTogglesLeaveOneTickEveryHundredMilliseconds)
 TEST_F(Play, TapsShorterThanATickActOnce)
 {
     LayRow({"2H", "9D", "5S", "KC", "7D"});
-    struct Seen { Uint8 row; Sint16 cursor, selected; };
+    struct Seen {
+        Uint8 row;
+        Sint16 cursor, selected;
+    };
     const auto now = [] { return Locked([] { return Seen{numOfBadak, mx, setX}; }); };
     const auto quickTap = [](Uint8 button) {
         Push(ButtonEvent(button, true));

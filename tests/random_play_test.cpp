@@ -73,10 +73,33 @@ std::string Fault(std::uint64_t& inPlay)
 Uint8 RandomButton(std::mt19937& random, bool withMenu)
 {
     static const Uint8 weighted[] = {
-        BUTTON_Y, BUTTON_Y, BUTTON_Y, BUTTON_B, BUTTON_B, BUTTON_B, BUTTON_B, BUTTON_X,
-        BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_UPLEFT,
-        BUTTON_UPRIGHT, BUTTON_DOWNLEFT, BUTTON_DOWNRIGHT, BUTTON_A, BUTTON_L, BUTTON_R,
-        BUTTON_SELECT, BUTTON_VOLUP, BUTTON_VOLDOWN, BUTTON_CLICK, 19, 255, BUTTON_START,
+        BUTTON_Y,
+        BUTTON_Y,
+        BUTTON_Y,
+        BUTTON_B,
+        BUTTON_B,
+        BUTTON_B,
+        BUTTON_B,
+        BUTTON_X,
+        BUTTON_UP,
+        BUTTON_DOWN,
+        BUTTON_LEFT,
+        BUTTON_LEFT,
+        BUTTON_RIGHT,
+        BUTTON_UPLEFT,
+        BUTTON_UPRIGHT,
+        BUTTON_DOWNLEFT,
+        BUTTON_DOWNRIGHT,
+        BUTTON_A,
+        BUTTON_L,
+        BUTTON_R,
+        BUTTON_SELECT,
+        BUTTON_VOLUP,
+        BUTTON_VOLDOWN,
+        BUTTON_CLICK,
+        19,
+        255,
+        BUTTON_START,
     };
     return weighted[random() % (sizeof weighted - (withMenu ? 0 : 1))];
 }

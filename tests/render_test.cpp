@@ -92,7 +92,7 @@ void ExpectShown(SDL_Surface* from, std::initializer_list<Piece> pieces)
         << pieces.begin()->dx << ", " << pieces.begin()->dy << ")";
 }
 
-class Primitives : public GameTest {};
+class Primitives : public GameTest { };
 
 TEST_F(Primitives, PacksColoursDroppingTheLowBits)
 {
@@ -114,11 +114,9 @@ TEST_F(Primitives, FillChangesOnlyThePartInsideTheScreen)
         int left, top, right, bottom;  // the pixels expected filled, right and bottom exclusive
     };
     const Case cases[] = {
-        {100, 50, 7, 3, 100, 50, 107, 53},
-        {310, 230, 20, 20, 310, 230, 320, 240},
+        {100, 50, 7, 3, 100, 50, 107, 53}, {310, 230, 20, 20, 310, 230, 320, 240},
         {65526, 5, 20, 4, 0, 5, 10, 9},  // x of -10 in the rectangle's signed field
-        {0, 0, 0, 10, 0, 0, 0, 0},
-        {5, 5, 10, 0, 0, 0, 0, 0},
+        {0, 0, 0, 10, 0, 0, 0, 0},         {5, 5, 10, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Picture expected = Filled(TABLE);
@@ -153,8 +151,8 @@ TEST_F(Primitives, BlitCopiesOnlyWhatLiesInsideBothSurfaces)
         PutSurface(image, screen, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
         Picture actual = ScreenPicture();
         EXPECT_EQ(FirstDifference(expected, actual), "")
-            << "(" << c.sx << ", " << c.sy << ") to (" << c.dx << ", " << c.dy << ") " << c.w
-            << "x" << c.h;
+            << "(" << c.sx << ", " << c.sy << ") to (" << c.dx << ", " << c.dy << ") " << c.w << "x"
+            << c.h;
     }
 }
 
@@ -165,12 +163,12 @@ const Uint8 NEAR_GREENS_PNG[] = {
     0x9a, 0x00, 0x00, 0x00, 0x14, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0xf8, 0xcf, 0xc0,
     0xf0, 0x8f, 0x81, 0x11, 0x48, 0xfe, 0x67, 0x04, 0x00, 0x19, 0xf2, 0x03, 0xfe, 0x12, 0xec, 0x8a,
     0xb6, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-const Uint8 NEAR_GREENS_BMP[] = {
-    0x42, 0x4d, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00, 0x28, 0x00,
-    0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x0c, 0x00, 0x00, 0x00, 0x13, 0x0b, 0x00, 0x00, 0x13, 0x0b, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0xfe, 0x00, 0x00, 0xff, 0x01, 0x01,
-    0xff, 0x00};
+const Uint8 NEAR_GREENS_BMP[] = {0x42, 0x4d, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36,
+                                 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
+                                 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x0c, 0x00, 0x00, 0x00, 0x13, 0x0b, 0x00, 0x00, 0x13, 0x0b,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0xff, 0x00, 0x00, 0xfe, 0x00, 0x00, 0xff, 0x01, 0x01, 0xff, 0x00};
 
 TEST_F(Primitives, OnlyExactKeyGreenIsTransparent)
 {
@@ -209,12 +207,16 @@ struct CardCase {
     std::vector<Piece> pieces;  // atlas blits in the order they are laid
 };
 
-class CardRenderer : public GameTest {};
+class CardRenderer : public GameTest { };
 
 TEST_F(CardRenderer, ComposesCardsFromTheAtlas)
 {
     const CardCase cases[] = {
-        {"seven of hearts", 4, 4, 0, 6,
+        {"seven of hearts",
+         4,
+         4,
+         0,
+         6,
          {{70, 41, 4, 4, 36, 49},
           {36, 0, 5, 6, 6, 7},
           {36, 8, 32, 43, 6, 7},
@@ -227,14 +229,22 @@ TEST_F(CardRenderer, ComposesCardsFromTheAtlas)
           {0, 32, 11, 24, 7, 8},
           {0, 32, 25, 24, 7, 8},
           {0, 32, 18, 16, 7, 8}}},
-        {"king of clubs", 43, 28, 3, 12,
+        {"king of clubs",
+         43,
+         28,
+         3,
+         12,
          {{70, 41, 43, 28, 36, 49},
           {72, 16, 44, 30, 6, 7},
           {72, 24, 71, 67, 6, 7},
           {87, 32, 44, 38, 5, 7},
           {92, 32, 72, 59, 5, 7},
           {46, 164, 49, 32, 23, 40}}},
-        {"ace of spades", 82, 52, 2, 0,
+        {"ace of spades",
+         82,
+         52,
+         2,
+         0,
          {{70, 41, 82, 52, 36, 49},
           {0, 16, 83, 54, 6, 7},
           {0, 24, 110, 91, 6, 7},
@@ -242,7 +252,11 @@ TEST_F(CardRenderer, ComposesCardsFromTheAtlas)
           {82, 32, 111, 83, 5, 7},
           {28, 32, 96, 72, 7, 8},
           {79, 0, 90, 62, 19, 28}}},
-        {"two of diamonds", 121, 100, 1, 1,
+        {"two of diamonds",
+         121,
+         100,
+         1,
+         1,
          {{70, 41, 121, 100, 36, 49},
           {6, 0, 122, 102, 6, 7},
           {6, 8, 149, 139, 6, 7},
@@ -252,7 +266,11 @@ TEST_F(CardRenderer, ComposesCardsFromTheAtlas)
           {21, 32, 135, 135, 7, 8}}},
         {"card back", 259, 15, 10, 10, {{70, 41, 259, 15, 36, 49}, {70, 91, 261, 17, 31, 44}}},
         {"empty slot", 259, 89, 4, 7, {}},
-        {"card on the bottom edge", 160, 196, 3, 10,
+        {"card on the bottom edge",
+         160,
+         196,
+         3,
+         10,
          {{70, 41, 160, 196, 36, 49},
           {60, 16, 161, 198, 6, 7},
           {60, 24, 188, 235, 6, 7},
@@ -270,7 +288,7 @@ TEST_F(CardRenderer, ComposesCardsFromTheAtlas)
     }
 }
 
-class NumberDisplay : public GameTest {};
+class NumberDisplay : public GameTest { };
 
 TEST_F(NumberDisplay, PaintsTheLowDigitsRightAligned)
 {
@@ -445,7 +463,7 @@ bool Close(Uint16 a, Uint16 b, int tolerance)
     return true;
 }
 
-class Golden : public ::testing::Test {};
+class Golden : public ::testing::Test { };
 
 TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
 {
@@ -470,8 +488,8 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
                 const Uint16 want = Packed(PixelAt(golden, x, y));
                 const Uint16 got = Packed(PixelAt(painted, x, y));
                 if (!Close(want, got, tolerance) && differing++ < 3)
-                    ADD_FAILURE() << c.file << " (" << x << ", " << y << "): 0x" << std::hex
-                                  << want << " expected, 0x" << got << " painted";
+                    ADD_FAILURE() << c.file << " (" << x << ", " << y << "): 0x" << std::hex << want
+                                  << " expected, 0x" << got << " painted";
             }
         EXPECT_EQ(differing, 0) << c.file << " (" << c.options << ")";
         SDL_FreeSurface(golden);

@@ -49,7 +49,8 @@ TEST_F(Shell, VolumeUpFromZeroSteadiesAtTheTop)
         heard.push_back(_VOLUME);
         EXPECT_EQ(MixerVolume(), _VOLUME);
     }
-    EXPECT_EQ(heard, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 127, 127, 127}));
+    EXPECT_EQ(heard,
+              (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 127, 127, 127}));
 }
 
 TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
@@ -127,17 +128,39 @@ TEST_F(Shell, DoneFromTheTickEndsTheLoopWithoutAnEvent)
 
 TEST_F(Shell, DesktopKeysStandForTheButtons)
 {
-    struct KeyCase { SDLKey key; const Uint8* flag; };
-    const KeyCase cases[] = {
-        {SDLK_UP, &isUPkey}, {SDLK_KP8, &isUPkey}, {SDLK_DOWN, &isDOWNkey}, {SDLK_KP2, &isDOWNkey},
-        {SDLK_LEFT, &isLEFTkey}, {SDLK_KP4, &isLEFTkey}, {SDLK_RIGHT, &isRIGHTkey},
-        {SDLK_KP6, &isRIGHTkey}, {SDLK_KP7, &isUPLEFTkey}, {SDLK_KP9, &isUPRIGHTkey},
-        {SDLK_KP1, &isDOWNLEFTkey}, {SDLK_KP3, &isDOWNRIGHTkey}, {SDLK_KP5, &isENTERkey},
-        {SDLK_TAB, &isSelectKey}, {SDLK_a, &isAkey}, {SDLK_b, &isBkey}, {SDLK_SPACE, &isBkey},
-        {SDLK_RETURN, &isBkey}, {SDLK_x, &isXkey}, {SDLK_BACKSPACE, &isXkey}, {SDLK_y, &isYkey},
-        {SDLK_d, &isYkey}, {SDLK_l, &isLkey}, {SDLK_r, &isRkey}, {SDLK_PLUS, &isVolUPkey},
-        {SDLK_EQUALS, &isVolUPkey}, {SDLK_KP_PLUS, &isVolUPkey}, {SDLK_MINUS, &isVolDOWNkey},
-        {SDLK_KP_MINUS, &isVolDOWNkey}};
+    struct KeyCase {
+        SDLKey key;
+        const Uint8* flag;
+    };
+    const KeyCase cases[] = {{SDLK_UP, &isUPkey},
+                             {SDLK_KP8, &isUPkey},
+                             {SDLK_DOWN, &isDOWNkey},
+                             {SDLK_KP2, &isDOWNkey},
+                             {SDLK_LEFT, &isLEFTkey},
+                             {SDLK_KP4, &isLEFTkey},
+                             {SDLK_RIGHT, &isRIGHTkey},
+                             {SDLK_KP6, &isRIGHTkey},
+                             {SDLK_KP7, &isUPLEFTkey},
+                             {SDLK_KP9, &isUPRIGHTkey},
+                             {SDLK_KP1, &isDOWNLEFTkey},
+                             {SDLK_KP3, &isDOWNRIGHTkey},
+                             {SDLK_KP5, &isENTERkey},
+                             {SDLK_TAB, &isSelectKey},
+                             {SDLK_a, &isAkey},
+                             {SDLK_b, &isBkey},
+                             {SDLK_SPACE, &isBkey},
+                             {SDLK_RETURN, &isBkey},
+                             {SDLK_x, &isXkey},
+                             {SDLK_BACKSPACE, &isXkey},
+                             {SDLK_y, &isYkey},
+                             {SDLK_d, &isYkey},
+                             {SDLK_l, &isLkey},
+                             {SDLK_r, &isRkey},
+                             {SDLK_PLUS, &isVolUPkey},
+                             {SDLK_EQUALS, &isVolUPkey},
+                             {SDLK_KP_PLUS, &isVolUPkey},
+                             {SDLK_MINUS, &isVolDOWNkey},
+                             {SDLK_KP_MINUS, &isVolDOWNkey}};
     for (const KeyCase& c : cases) {
         SDL_Event key{};
         key.type = SDL_KEYDOWN;

@@ -61,8 +61,7 @@ Rgb PixelAt(SDL_Surface* surface, int x, int y)
 Uint16 ScreenPixel(int x, int y)
 {
     SDL_LockSurface(screen);
-    const Uint16 value =
-        static_cast<const Uint16*>(screen->pixels)[y * screen->pitch / 2 + x];
+    const Uint16 value = static_cast<const Uint16*>(screen->pixels)[y * screen->pitch / 2 + x];
     SDL_UnlockSurface(screen);
     return value;
 }

@@ -53,8 +53,7 @@ void Push(SDL_Event event);
 SDL_Event QuitEvent();
 
 // Reads game state from another thread as the tick would see it.
-template <typename Read>
-auto Locked(Read read)
+template <typename Read> auto Locked(Read read)
 {
     LockGame();
     const auto value = read();
@@ -65,8 +64,8 @@ auto Locked(Read read)
 std::vector<Uint16> ScreenCopy();
 
 struct ChildResult {
-    int exitStatus = -1;     // exit code, or -1 when killed by a signal
-    std::string output;      // what it wrote to standard output
+    int exitStatus = -1;  // exit code, or -1 when killed by a signal
+    std::string output;   // what it wrote to standard output
     std::string launcherArg0;
     std::string launcherDirectory;
     bool launcherRan = false;

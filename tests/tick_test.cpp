@@ -38,10 +38,10 @@ struct MoveCase {
     Sint16 selected, cursor;
     std::vector<std::string> rowAfter;  // the row unchanged when no move is allowed
     Sint16 cursorAfter;
-    const char* covered;                // nullptr: no move
+    const char* covered;  // nullptr: no move
 };
 
-class Move : public Tick, public ::testing::WithParamInterface<MoveCase> {};
+class Move : public Tick, public ::testing::WithParamInterface<MoveCase> { };
 
 TEST_P(Move, SecondBMovesOnlyOntoAMatchOneOrThreeAway)
 {
@@ -72,18 +72,43 @@ TEST_P(Move, SecondBMovesOnlyOntoAMatchOneOrThreeAway)
 INSTANTIATE_TEST_SUITE_P(
     Distances, Move,
     ::testing::Values(
-        MoveCase{"OntoItself", {"2H", "5S", "9D", "5C"}, 3, 3, {"2H", "5S", "9D", "5C"}, 3, nullptr},
+        MoveCase{
+            "OntoItself", {"2H", "5S", "9D", "5C"}, 3, 3, {"2H", "5S", "9D", "5C"}, 3, nullptr},
         MoveCase{"OneLeftSameSuit", {"2H", "5S", "9C", "5C"}, 3, 2, {"2H", "5S", "5C"}, 2, "9C"},
         MoveCase{"OneLeftSameRank", {"2H", "5S", "5D", "9C"}, 2, 1, {"2H", "5D", "9C"}, 1, "5S"},
-        MoveCase{"OneLeftNeither", {"2H", "5S", "9D", "4C"}, 3, 2, {"2H", "5S", "9D", "4C"}, 2, nullptr},
-        MoveCase{"TwoLeftMatching", {"2H", "5C", "9D", "5S"}, 3, 1, {"2H", "5C", "9D", "5S"}, 1, nullptr},
+        MoveCase{
+            "OneLeftNeither", {"2H", "5S", "9D", "4C"}, 3, 2, {"2H", "5S", "9D", "4C"}, 2, nullptr},
+        MoveCase{"TwoLeftMatching",
+                 {"2H", "5C", "9D", "5S"},
+                 3,
+                 1,
+                 {"2H", "5C", "9D", "5S"},
+                 1,
+                 nullptr},
         MoveCase{"ThreeLeftSameRank", {"5S", "9D", "2H", "5C"}, 3, 0, {"5C", "9D", "2H"}, 0, "5S"},
-        MoveCase{"FourLeftMatching", {"5S", "9D", "2H", "KD", "5C"}, 4, 0,
-                 {"5S", "9D", "2H", "KD", "5C"}, 0, nullptr},
-        MoveCase{"OneRightLandsBeforeTheCursor", {"5S", "5C", "9D", "2H"}, 0, 1, {"5S", "9D", "2H"}, 1, "5C"},
-        MoveCase{"ThreeRight", {"5S", "9D", "2H", "7S", "KD"}, 0, 3, {"9D", "2H", "5S", "KD"}, 3, "7S"},
-        MoveCase{"OntoTheLastFromItsLeftBringsTheCursorBack", {"2H", "9D", "5S", "5C"}, 2, 3,
-                 {"2H", "9D", "5S"}, 2, "5C"},
+        MoveCase{"FourLeftMatching",
+                 {"5S", "9D", "2H", "KD", "5C"},
+                 4,
+                 0,
+                 {"5S", "9D", "2H", "KD", "5C"},
+                 0,
+                 nullptr},
+        MoveCase{"OneRightLandsBeforeTheCursor",
+                 {"5S", "5C", "9D", "2H"},
+                 0,
+                 1,
+                 {"5S", "9D", "2H"},
+                 1,
+                 "5C"},
+        MoveCase{
+            "ThreeRight", {"5S", "9D", "2H", "7S", "KD"}, 0, 3, {"9D", "2H", "5S", "KD"}, 3, "7S"},
+        MoveCase{"OntoTheLastFromItsLeftBringsTheCursorBack",
+                 {"2H", "9D", "5S", "5C"},
+                 2,
+                 3,
+                 {"2H", "9D", "5S"},
+                 2,
+                 "5C"},
         MoveCase{"LastOntoOneBefore", {"2H", "9D", "5S", "5C"}, 3, 2, {"2H", "9D", "5C"}, 2, "5S"},
         MoveCase{"TwoCardsLeaveOne", {"2H", "2C"}, 1, 0, {"2C"}, 0, "2H"}),
     [](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
@@ -127,10 +152,10 @@ TEST_F(Tick, YDealsTheTopOfTheStockAndDropsTheSelection)
 
 TEST_F(Tick, YOnTheLastCardEmptiesTheStock)
 {
-    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH", "AD", "2D",
-            "3D", "4D", "5D", "6D", "7D", "8D", "9D", "TD", "JD", "QD", "KD", "AS", "2S", "3S",
-            "4S", "5S", "6S", "7S", "8S", "9S", "TS", "JS", "QS", "KS", "AC", "2C", "3C", "4C",
-            "5C", "6C", "7C", "8C", "9C", "TC", "JC", "QC", "KC"});
+    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH", "AD",
+            "2D", "3D", "4D", "5D", "6D", "7D", "8D", "9D", "TD", "JD", "QD", "KD", "AS",
+            "2S", "3S", "4S", "5S", "6S", "7S", "8S", "9S", "TS", "JS", "QS", "KS", "AC",
+            "2C", "3C", "4C", "5C", "6C", "7C", "8C", "9C", "TC", "JC", "QC", "KC"});
     ASSERT_EQ(numOfDeck, 1);
     isYkey = 1;
     RunOneTick();
@@ -171,7 +196,7 @@ struct CursorCase {
     Sint16 to;
 };
 
-class Cursor : public Tick, public ::testing::WithParamInterface<CursorCase> {};
+class Cursor : public Tick, public ::testing::WithParamInterface<CursorCase> { };
 
 TEST_P(Cursor, FollowsTheDirectionWithoutWrapping)
 {
@@ -189,22 +214,23 @@ constexpr Sint16 none = NO_SELECTION;
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, Cursor,
-    ::testing::Values(
-        CursorCase{"LeftStopsAtTheFirstCard", 10, 0, none, -1, 0, 0},
-        CursorCase{"RightStopsAtTheLastCard", 10, 9, none, 1, 0, 9},
-        CursorCase{"RightCrossesTheLineEnd", 10, 5, none, 1, 0, 6},
-        CursorCase{"UpOnTheFirstLineStays", 10, 4, none, 0, -1, 4},
-        CursorCase{"UpOneLine", 10, 8, none, 0, -1, 2},
-        CursorCase{"DownPastTheLastCardStays", 10, 4, none, 0, 1, 4},
-        CursorCase{"DownOneLine", 10, 3, none, 0, 1, 9},
-        CursorCase{"RightStopsOnTheSelection", 10, 2, 3, 1, 0, 3},
-        CursorCase{"RightFromTheSelectionStays", 10, 3, 3, 1, 0, 3},
-        CursorCase{"RightBeyondTheSelectionStays", 10, 7, 3, 1, 0, 7},
-        CursorCase{"DownAndLeftPastTheSelection", 10, 3, 3, -1, 1, 8},
-        CursorCase{"UpLeftFromTheSecondLine", 10, 6, none, -1, -1, 0},
-        CursorCase{"OneCardGoesNowhere", 1, 0, none, 1, 1, 0},
-        CursorCase{"SixteenWayStepsAreIgnored", 10, 4, none, 2, -2, 4}),
-    [](const ::testing::TestParamInfo<CursorCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(CursorCase{"LeftStopsAtTheFirstCard", 10, 0, none, -1, 0, 0},
+                      CursorCase{"RightStopsAtTheLastCard", 10, 9, none, 1, 0, 9},
+                      CursorCase{"RightCrossesTheLineEnd", 10, 5, none, 1, 0, 6},
+                      CursorCase{"UpOnTheFirstLineStays", 10, 4, none, 0, -1, 4},
+                      CursorCase{"UpOneLine", 10, 8, none, 0, -1, 2},
+                      CursorCase{"DownPastTheLastCardStays", 10, 4, none, 0, 1, 4},
+                      CursorCase{"DownOneLine", 10, 3, none, 0, 1, 9},
+                      CursorCase{"RightStopsOnTheSelection", 10, 2, 3, 1, 0, 3},
+                      CursorCase{"RightFromTheSelectionStays", 10, 3, 3, 1, 0, 3},
+                      CursorCase{"RightBeyondTheSelectionStays", 10, 7, 3, 1, 0, 7},
+                      CursorCase{"DownAndLeftPastTheSelection", 10, 3, 3, -1, 1, 8},
+                      CursorCase{"UpLeftFromTheSecondLine", 10, 6, none, -1, -1, 0},
+                      CursorCase{"OneCardGoesNowhere", 1, 0, none, 1, 1, 0},
+                      CursorCase{"SixteenWayStepsAreIgnored", 10, 4, none, 2, -2, 4}),
+    [](const ::testing::TestParamInfo<CursorCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(Tick, HeldDirectionMovesAtEveryTick)
 {

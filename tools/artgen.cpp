@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void fail(const std::string& message)
+{
     std::cerr << "accordion-artgen: " << message << "\n";
     std::exit(1);
 }
@@ -57,121 +58,156 @@ struct Picture {
     Rgb at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
 };
 
-bool validName(const std::string& s) {
-    if (s.empty() || s.front() == '-' || s.back() == '-') return false;
+bool validName(const std::string& s)
+{
+    if (s.empty() || s.front() == '-' || s.back() == '-')
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     });
 }
 
 // A decimal number of at most `digits` digits, or -1.
-int parseNumber(const std::string& s, size_t digits) {
-    if (s.empty() || s.size() > digits) return -1;
+int parseNumber(const std::string& s, size_t digits)
+{
+    if (s.empty() || s.size() > digits)
+        return -1;
     for (char c : s)
-        if (c < '0' || c > '9') return -1;
+        if (c < '0' || c > '9')
+            return -1;
     return std::stoi(s);
 }
 
-int parseByte(const std::string& s, const std::string& where) {
+int parseByte(const std::string& s, const std::string& where)
+{
     const int v = parseNumber(s, 3);
-    if (v < 0 || v > 255) fail(where + ": colour value '" + s + "' is not 0-255");
+    if (v < 0 || v > 255)
+        fail(where + ": colour value '" + s + "' is not 0-255");
     return v;
 }
 
-int parseSize(const std::string& s, const std::string& where) {
+int parseSize(const std::string& s, const std::string& where)
+{
     const int v = parseNumber(s, 4);
-    if (v <= 0) fail(where + ": picture size '" + s + "' is not a positive number");
+    if (v <= 0)
+        fail(where + ": picture size '" + s + "' is not a positive number");
     return v;
 }
 
 class ArtSet {
 public:
-    explicit ArtSet(const fs::path& dir) {
+    explicit ArtSet(const fs::path& dir)
+    {
         std::vector<fs::path> files;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
-        if (ec) fail("cannot read art directory " + dir.string() + ": " + ec.message());
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                files.push_back(entry.path());
+        if (ec)
+            fail("cannot read art directory " + dir.string() + ": " + ec.message());
         std::sort(files.begin(), files.end());
-        if (files.empty()) fail("no .txt pixel maps in " + dir.string());
-        for (const auto& f : files) readFile(f);
+        if (files.empty())
+            fail("no .txt pixel maps in " + dir.string());
+        for (const auto& f : files)
+            readFile(f);
     }
 
     // Every picture is fetched once by the composer; fetching marks it used.
-    const Picture& take(const std::string& name) {
+    const Picture& take(const std::string& name)
+    {
         auto it = pictures_.find(name);
-        if (it == pictures_.end()) fail("missing picture '" + name + "'");
+        if (it == pictures_.end())
+            fail("missing picture '" + name + "'");
         used_.insert(name);
         return it->second;
     }
 
-    const Picture& take(const std::string& name, int w, int h) {
+    const Picture& take(const std::string& name, int w, int h)
+    {
         const Picture& p = take(name);
         if (p.w != w || p.h != h)
-            fail(p.where + ": picture '" + name + "' is " + std::to_string(p.w) + "x" + std::to_string(p.h) +
-                 ", must be " + std::to_string(w) + "x" + std::to_string(h));
+            fail(p.where + ": picture '" + name + "' is " + std::to_string(p.w) + "x" +
+                 std::to_string(p.h) + ", must be " + std::to_string(w) + "x" + std::to_string(h));
         return p;
     }
 
     // A picture nobody asked for is almost always a misspelt name.
-    void checkAllUsed() const {
+    void checkAllUsed() const
+    {
         for (const auto& [name, p] : pictures_)
-            if (!used_.count(name)) fail(p.where + ": picture '" + name + "' is not used by any image");
+            if (!used_.count(name))
+                fail(p.where + ": picture '" + name + "' is not used by any image");
     }
 
 private:
-    void readFile(const fs::path& path) {
+    void readFile(const fs::path& path)
+    {
         std::ifstream in(path, std::ios::binary);
-        if (!in) fail("cannot open " + path.string());
+        if (!in)
+            fail("cannot open " + path.string());
         std::map<char, Rgb> palette;
         std::string line;
         int lineNo = 0;
         auto next = [&](std::string& out) {
-            if (!std::getline(in, out)) return false;
+            if (!std::getline(in, out))
+                return false;
             ++lineNo;
-            if (!out.empty() && out.back() == '\r') out.pop_back();
+            if (!out.empty() && out.back() == '\r')
+                out.pop_back();
             return true;
         };
         const std::string file = path.filename().string();
         while (next(line)) {
             const std::string where = file + ":" + std::to_string(lineNo);
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             std::istringstream words(line);
             std::string keyword;
-            if (!(words >> keyword)) continue;  // a line of spaces counts as blank
+            if (!(words >> keyword))
+                continue;  // a line of spaces counts as blank
             std::vector<std::string> args;
-            for (std::string w; words >> w;) args.push_back(w);
+            for (std::string w; words >> w;)
+                args.push_back(w);
             if (keyword == "colour") {
-                if (args.size() != 4 || args[0].size() != 1) fail(where + ": expected 'colour C R G B'");
+                if (args.size() != 4 || args[0].size() != 1)
+                    fail(where + ": expected 'colour C R G B'");
                 const char c = args[0][0];
-                if (c == '#' || c < '!' || c > '~') fail(where + ": '" + args[0] + "' cannot be a palette character");
-                if (palette.count(c)) fail(where + ": palette character '" + args[0] + "' defined twice");
+                if (c == '#' || c < '!' || c > '~')
+                    fail(where + ": '" + args[0] + "' cannot be a palette character");
+                if (palette.count(c))
+                    fail(where + ": palette character '" + args[0] + "' defined twice");
                 palette[c] = Rgb{static_cast<uint8_t>(parseByte(args[1], where)),
                                  static_cast<uint8_t>(parseByte(args[2], where)),
                                  static_cast<uint8_t>(parseByte(args[3], where))};
             } else if (keyword == "picture") {
-                if (args.size() != 3) fail(where + ": expected 'picture NAME W H'");
+                if (args.size() != 3)
+                    fail(where + ": expected 'picture NAME W H'");
                 Picture p;
                 p.name = args[0];
                 p.where = where;
-                if (!validName(p.name)) fail(where + ": picture name '" + p.name + "' must be lowercase with dashes");
+                if (!validName(p.name))
+                    fail(where + ": picture name '" + p.name + "' must be lowercase with dashes");
                 if (pictures_.count(p.name))
-                    fail(where + ": picture '" + p.name + "' already defined at " + pictures_[p.name].where);
+                    fail(where + ": picture '" + p.name + "' already defined at " +
+                         pictures_[p.name].where);
                 p.w = parseSize(args[1], where);
                 p.h = parseSize(args[2], where);
                 for (int y = 0; y < p.h; ++y) {
                     std::string row;
-                    if (!next(row)) fail(where + ": picture '" + p.name + "' ends after " + std::to_string(y) + " of " +
-                                         std::to_string(p.h) + " rows");
+                    if (!next(row))
+                        fail(where + ": picture '" + p.name + "' ends after " + std::to_string(y) +
+                             " of " + std::to_string(p.h) + " rows");
                     const std::string rowWhere = file + ":" + std::to_string(lineNo);
                     if (static_cast<int>(row.size()) != p.w)
-                        fail(rowWhere + ": row is " + std::to_string(row.size()) + " characters, picture '" + p.name +
-                             "' is " + std::to_string(p.w) + " wide");
+                        fail(rowWhere + ": row is " + std::to_string(row.size()) +
+                             " characters, picture '" + p.name + "' is " + std::to_string(p.w) +
+                             " wide");
                     for (size_t x = 0; x < row.size(); ++x) {
                         auto c = palette.find(row[x]);
                         if (c == palette.end())
-                            fail(rowWhere + ": character '" + std::string(1, row[x]) + "' at column " +
-                                 std::to_string(x + 1) + " is not in this file's palette");
+                            fail(rowWhere + ": character '" + std::string(1, row[x]) +
+                                 "' at column " + std::to_string(x + 1) +
+                                 " is not in this file's palette");
                         p.px.push_back(c->second);
                     }
                 }
@@ -190,7 +226,10 @@ private:
 // that overlap are a layout fault caught here rather than on screen.
 class Canvas {
 public:
-    Canvas(int w, int h, Rgb fill) : w_(w), h_(h), px_(static_cast<size_t>(w * h), fill), placed_(px_.size()) {}
+    Canvas(int w, int h, Rgb fill)
+        : w_(w), h_(h), px_(static_cast<size_t>(w * h), fill), placed_(px_.size())
+    {
+    }
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -199,15 +238,19 @@ public:
     enum class Turn { upright, half };
 
     // Copies a picture to (x, y); with `ink` set, every non-key pixel becomes ink.
-    void place(const Picture& p, int x, int y, Turn turn, const Rgb* ink = nullptr) {
-        if (x < 0 || y < 0 || x + p.w > w_ || y + p.h > h_) fail("picture '" + p.name + "' falls outside the image");
+    void place(const Picture& p, int x, int y, Turn turn, const Rgb* ink = nullptr)
+    {
+        if (x < 0 || y < 0 || x + p.w > w_ || y + p.h > h_)
+            fail("picture '" + p.name + "' falls outside the image");
         for (int j = 0; j < p.h; ++j)
             for (int i = 0; i < p.w; ++i) {
                 const size_t at = index(x + i, y + j);
-                if (placed_[at]) fail("picture '" + p.name + "' overlaps another region");
+                if (placed_[at])
+                    fail("picture '" + p.name + "' overlaps another region");
                 placed_[at] = true;
                 Rgb c = turn == Turn::upright ? p.at(i, j) : p.at(p.w - 1 - i, p.h - 1 - j);
-                if (ink && c != kKey) c = *ink;
+                if (ink && c != kKey)
+                    c = *ink;
                 px_[at] = c;
             }
     }
@@ -221,50 +264,60 @@ private:
 
 // ---- picture checks -------------------------------------------------------
 
-void require(bool ok, const Picture& p, const std::string& what) {
-    if (!ok) fail(p.where + ": picture '" + p.name + "' " + what);
+void require(bool ok, const Picture& p, const std::string& what)
+{
+    if (!ok)
+        fail(p.where + ": picture '" + p.name + "' " + what);
 }
 
-bool onlyColours(const Picture& p, std::initializer_list<Rgb> allowed) {
+bool onlyColours(const Picture& p, std::initializer_list<Rgb> allowed)
+{
     return std::all_of(p.px.begin(), p.px.end(), [&](Rgb c) {
         return std::find(allowed.begin(), allowed.end(), c) != allowed.end();
     });
 }
 
-bool columnBlank(const Picture& p, int x) {
+bool columnBlank(const Picture& p, int x)
+{
     for (int y = 0; y < p.h; ++y)
-        if (p.at(x, y) != kKey) return false;
+        if (p.at(x, y) != kKey)
+            return false;
     return true;
 }
 
-bool hasInk(const Picture& p) {
+bool hasInk(const Picture& p)
+{
     return std::any_of(p.px.begin(), p.px.end(), [](Rgb c) { return c != kKey; });
 }
 
-bool halfTurnSymmetric(const Picture& p) {
+bool halfTurnSymmetric(const Picture& p)
+{
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
-            if (p.at(x, y) != p.at(p.w - 1 - x, p.h - 1 - y)) return false;
+            if (p.at(x, y) != p.at(p.w - 1 - x, p.h - 1 - y))
+                return false;
     return true;
 }
 
 // Checks every pixel of a picture against the colour the layout dictates.
-template <typename Rule>
-void requireExact(const Picture& p, Rule expected, const std::string& what) {
+template <typename Rule> void requireExact(const Picture& p, Rule expected, const std::string& what)
+{
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x)
             if (p.at(x, y) != expected(x, y))
-                fail(p.where + ": picture '" + p.name + "' pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                     ") breaks the rule: " + what);
+                fail(p.where + ": picture '" + p.name + "' pixel (" + std::to_string(x) + ", " +
+                     std::to_string(y) + ") breaks the rule: " + what);
 }
 
 // ---- the four images -------------------------------------------------------
 
 const std::array<const char*, 4> kSuits{"hearts", "diamonds", "spades", "clubs"};
-const std::array<const char*, 13> kRanks{"a", "2", "3", "4", "5", "6", "7", "8", "9", "10", "j", "q", "k"};
+const std::array<const char*, 13> kRanks{"a", "2", "3",  "4", "5", "6", "7",
+                                         "8", "9", "10", "j", "q", "k"};
 const std::array<const char*, 3> kCourts{"jack", "queen", "king"};
 
-Canvas composeAtlas(ArtSet& art) {
+Canvas composeAtlas(ArtSet& art)
+{
     Canvas atlas(106, 204, kKey);
     using Turn = Canvas::Turn;
 
@@ -274,7 +327,8 @@ Canvas composeAtlas(ArtSet& art) {
         if (rank == 9)
             require(!columnBlank(g, 0) && !columnBlank(g, 5), g, "must fill all six columns");
         else
-            require(columnBlank(g, 5) && !columnBlank(g, 0), g, "must use the first five columns and leave the sixth blank");
+            require(columnBlank(g, 5) && !columnBlank(g, 0), g,
+                    "must use the first five columns and leave the sixth blank");
         atlas.place(g, 6 * rank, 0, Turn::upright, &kRed);
         atlas.place(g, 6 * rank, 8, Turn::half, &kRed);
         atlas.place(g, 6 * rank, 16, Turn::upright, &kBlack);
@@ -287,7 +341,8 @@ Canvas composeAtlas(ArtSet& art) {
         const Picture& pip = art.take(std::string("pip-") + kSuits[suit], 7, 8);
         const Picture& mark = art.take(std::string("mark-") + kSuits[suit], 5, 7);
         for (const Picture* p : {&pip, &mark}) {
-            require(onlyColours(*p, {kKey, ink}), *p, suit < 2 ? "must be pure red on key green" : "must be pure black on key green");
+            require(onlyColours(*p, {kKey, ink}), *p,
+                    suit < 2 ? "must be pure red on key green" : "must be pure black on key green");
             require(hasInk(*p), *p, "is empty");
         }
         pips[static_cast<size_t>(suit)] = &pip;
@@ -299,68 +354,88 @@ Canvas composeAtlas(ArtSet& art) {
 
     // The emblem lies at card (8, 10) over the ace's centre pip at card (14, 20).
     const Picture& emblem = art.take("spade-emblem", 19, 28);
-    require(std::all_of(emblem.px.begin(), emblem.px.end(), [](Rgb c) { return c == kKey || c.grey(); }), emblem,
-            "must be drawn in greys");
+    require(std::all_of(emblem.px.begin(), emblem.px.end(),
+                        [](Rgb c) { return c == kKey || c.grey(); }),
+            emblem, "must be drawn in greys");
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 7; ++x)
             if (pips[2]->at(x, y) != kKey && emblem.at(x + 6, y + 10) == kKey)
-                fail(emblem.where + ": spade emblem must hide the ace's centre pip, but (" + std::to_string(x + 6) +
-                     ", " + std::to_string(y + 10) + ") is key green");
+                fail(emblem.where + ": spade emblem must hide the ace's centre pip, but (" +
+                     std::to_string(x + 6) + ", " + std::to_string(y + 10) + ") is key green");
     atlas.place(emblem, 79, 0, Turn::upright);
 
     // Court pictures: the upper half as drawn, the lower half the same turned.
     for (int suit = 0; suit < 4; ++suit)
         for (int court = 0; court < 3; ++court) {
-            const Picture& f = art.take(std::string("face-") + kCourts[court] + "-" + kSuits[suit], 23, 20);
-            requireExact(f, [&](int x, int y) { return (y == 0 || x == 0 || x == 22) ? kFaceFrame : f.at(x, y); },
-                         "the top row and both side columns are the grey frame (112, 112, 112)");
+            const Picture& f =
+                art.take(std::string("face-") + kCourts[court] + "-" + kSuits[suit], 23, 20);
+            requireExact(
+                f,
+                [&](int x, int y) {
+                    return (y == 0 || x == 0 || x == 22) ? kFaceFrame : f.at(x, y);
+                },
+                "the top row and both side columns are the grey frame (112, 112, 112)");
             atlas.place(f, 23 * court, 41 * (suit + 1), Turn::upright);
             atlas.place(f, 23 * court, 41 * (suit + 1) + 20, Turn::half);
         }
 
     const Picture& blank = art.take("blank-face", 36, 49);
-    requireExact(blank, [](int x, int y) {
-        const bool insideX = x >= 1 && x <= 33, insideY = y >= 1 && y <= 46;
-        if (insideX && insideY) return kWhite;
-        if ((insideX && (y == 0 || y == 47)) || (insideY && (x == 0 || x == 34))) return kCardEdge;
-        // The shadow is the card's outline moved one pixel down and right.
-        if ((x == 35 && y >= 2 && y <= 47) || (y == 48 && x >= 2 && x <= 34) || (x == 34 && y == 47)) return kCardShadow;
-        return kKey;
-    }, "white inside, a light grey edge, a darker shadow right and below, cut corners");
+    requireExact(
+        blank,
+        [](int x, int y) {
+            const bool insideX = x >= 1 && x <= 33, insideY = y >= 1 && y <= 46;
+            if (insideX && insideY)
+                return kWhite;
+            if ((insideX && (y == 0 || y == 47)) || (insideY && (x == 0 || x == 34)))
+                return kCardEdge;
+            // The shadow is the card's outline moved one pixel down and right.
+            if ((x == 35 && y >= 2 && y <= 47) || (y == 48 && x >= 2 && x <= 34) ||
+                (x == 34 && y == 47))
+                return kCardShadow;
+            return kKey;
+        },
+        "white inside, a light grey edge, a darker shadow right and below, cut corners");
     atlas.place(blank, 70, 41, Turn::upright);
 
     const Picture& back = art.take("card-back", 31, 44);
-    require(std::all_of(back.px.begin(), back.px.end(), [](Rgb c) { return c != kKey && c.grey(); }), back,
-            "must be opaque greys");
+    require(
+        std::all_of(back.px.begin(), back.px.end(), [](Rgb c) { return c != kKey && c.grey(); }),
+        back, "must be opaque greys");
     require(halfTurnSymmetric(back), back, "must look the same after a half turn");
     atlas.place(back, 70, 91, Turn::upright);
 
     const Picture& cursor = art.take("cursor-frame", 37, 50);
-    requireExact(cursor, [](int x, int y) {
-        const bool edgeX = x < 2 || x > 34, edgeY = y < 2 || y > 47;
-        const bool corner = (x == 0 || x == 36) && (y == 0 || y == 49);
-        return (edgeX || edgeY) && !corner ? kBlack : kKey;
-    }, "a two-pixel black outline, key green at its corners and inside");
+    requireExact(
+        cursor,
+        [](int x, int y) {
+            const bool edgeX = x < 2 || x > 34, edgeY = y < 2 || y > 47;
+            const bool corner = (x == 0 || x == 36) && (y == 0 || y == 49);
+            return (edgeX || edgeY) && !corner ? kBlack : kKey;
+        },
+        "a two-pixel black outline, key green at its corners and inside");
     atlas.place(cursor, 69, 135, Turn::upright);
 
     return atlas;
 }
 
-
-Picture recoloured(const Picture& p, Rgb ground, Rgb ink) {
+Picture recoloured(const Picture& p, Rgb ground, Rgb ink)
+{
     Picture out = p;
-    for (Rgb& c : out.px) c = c == kKey ? ground : ink;
+    for (Rgb& c : out.px)
+        c = c == kKey ? ground : ink;
     return out;
 }
 
-Canvas composeMenu(ArtSet& art) {
+Canvas composeMenu(ArtSet& art)
+{
     constexpr int kHalf = 68, kBand = 18;
     Canvas menu(2 * kHalf, 3 * kBand, kTable);
     const std::array<const char*, 3> labels{"menu-new-game", "menu-option", "menu-quit"};
     for (int item = 0; item < 3; ++item) {
         const Picture& label = art.take(labels[static_cast<size_t>(item)]);
         require(onlyColours(label, {kKey, kBlack}), label, "must use only key green and black ink");
-        require(label.w <= kHalf - 2 && label.h <= kBand - 2, label, "must fit its 68x18 band with a pixel to spare");
+        require(label.w <= kHalf - 2 && label.h <= kBand - 2, label,
+                "must fit its 68x18 band with a pixel to spare");
         const int x = (kHalf - label.w) / 2, y = item * kBand + (kBand - label.h) / 2;
         menu.place(recoloured(label, kTable, kWhite), x, y, Canvas::Turn::upright);
         menu.place(recoloured(label, kTable, kOrange), kHalf + x, y, Canvas::Turn::upright);
@@ -369,25 +444,29 @@ Canvas composeMenu(ArtSet& art) {
     for (int y = 0; y < menu.height(); ++y)
         for (int x = 0; x < menu.width(); ++x) {
             const Rgb c = menu.at(x, y);
-            if (c != kTable && c != (x < kHalf ? kWhite : kOrange)) fail("menu sprite holds a stray colour");
+            if (c != kTable && c != (x < kHalf ? kWhite : kOrange))
+                fail("menu sprite holds a stray colour");
         }
     return menu;
 }
 
-Canvas composeDigits(ArtSet& art) {
+Canvas composeDigits(ArtSet& art)
+{
     Canvas strip(100, 13, kKey);
     for (int d = 0; d < 10; ++d) {
         const Picture& p = art.take("digit-" + std::to_string(d), 10, 13);
-        require(std::all_of(p.px.begin(), p.px.end(), [](Rgb c) { return c == kKey || c.grey(); }), p,
-                "must be white, black and grey on key green");
-        require(std::count(p.px.begin(), p.px.end(), kWhite) > 0 && std::count(p.px.begin(), p.px.end(), kBlack) > 0,
+        require(std::all_of(p.px.begin(), p.px.end(), [](Rgb c) { return c == kKey || c.grey(); }),
+                p, "must be white, black and grey on key green");
+        require(std::count(p.px.begin(), p.px.end(), kWhite) > 0 &&
+                    std::count(p.px.begin(), p.px.end(), kBlack) > 0,
                 p, "needs a white numeral with a black outline");
         strip.place(p, 10 * d, 0, Canvas::Turn::upright);
     }
     return strip;
 }
 
-Canvas composeBadge(ArtSet& art) {
+Canvas composeBadge(ArtSet& art)
+{
     Canvas badge(50, 10, kKey);
     badge.place(art.take("badge", 50, 10), 0, 0, Canvas::Turn::upright);
     return badge;
@@ -395,7 +474,8 @@ Canvas composeBadge(ArtSet& art) {
 
 // The console's launcher takes a 32x32 picture; desktop menus take it as it
 // is, so it carries no key green that would show as a green hole.
-Canvas composeIcon(ArtSet& art) {
+Canvas composeIcon(ArtSet& art)
+{
     const Picture& icon = art.take("icon", 32, 32);
     require(std::none_of(icon.px.begin(), icon.px.end(), [](Rgb c) { return c == kKey; }), icon,
             "must be opaque: no key green");
@@ -408,16 +488,19 @@ Canvas composeIcon(ArtSet& art) {
 
 using Bytes = std::vector<uint8_t>;
 
-void put16le(Bytes& out, uint32_t v) {
+void put16le(Bytes& out, uint32_t v)
+{
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32le(Bytes& out, uint32_t v) {
+void put32le(Bytes& out, uint32_t v)
+{
     put16le(out, v & 0xFFFF);
     put16le(out, v >> 16);
 }
 
-Bytes encodePng(const Canvas& img) {
+Bytes encodePng(const Canvas& img)
+{
     Bytes rgb;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
@@ -431,7 +514,8 @@ Bytes encodePng(const Canvas& img) {
 // Uncompressed BMP with a 40-byte info header, rows bottom-up. At 32 bits the
 // fourth byte is 0: the game's loader ignores it, and 0 keeps it from ever
 // being read as alpha.
-Bytes encodeBmp(const Canvas& img, int bitsPerPixel) {
+Bytes encodeBmp(const Canvas& img, int bitsPerPixel)
+{
     const int bytesPerPixel = bitsPerPixel / 8;
     const uint32_t stride = static_cast<uint32_t>((img.width() * bytesPerPixel + 3) & ~3);
     const uint32_t imageSize = stride * static_cast<uint32_t>(img.height());
@@ -456,22 +540,27 @@ Bytes encodeBmp(const Canvas& img, int bitsPerPixel) {
         for (int x = 0; x < img.width(); ++x) {
             const Rgb c = img.at(x, y);
             out.insert(out.end(), {c.b, c.g, c.r});
-            if (bytesPerPixel == 4) out.push_back(0);
+            if (bytesPerPixel == 4)
+                out.push_back(0);
         }
         out.resize(rowStart + stride, 0);
     }
     return out;
 }
 
-void writeFile(const fs::path& path, const Bytes& data) {
+void writeFile(const fs::path& path, const Bytes& data)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out) fail("cannot write " + path.string());
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    if (!out)
+        fail("cannot write " + path.string());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: accordion-artgen ART_DIR OUT_DIR\n";
         return 2;
@@ -487,7 +576,8 @@ int main(int argc, char** argv) {
     const fs::path out(argv[2]);
     std::error_code ec;
     fs::create_directories(out, ec);
-    if (ec) fail("cannot create " + out.string() + ": " + ec.message());
+    if (ec)
+        fail("cannot create " + out.string() + ": " + ec.message());
     writeFile(out / "atlas.png", encodePng(atlas));
     writeFile(out / "menu.png", encodePng(menu));
     writeFile(out / "digits.bmp", encodeBmp(digits, 32));

@@ -18,9 +18,9 @@
 
 #include "game.h"
 #include "menu.h"
+#include "png.h"
 #include "render.h"
 #include "shell.h"
-#include "png.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ Options Parse(int argc, char** argv)
 
 std::string Name(const Card& card)
 {
-    static const char* const ranks[] = {"A", "2", "3", "4", "5", "6", "7",
+    static const char* const ranks[] = {"A", "2", "3",  "4", "5", "6", "7",
                                         "8", "9", "10", "J", "Q", "K"};
     static const char suits[] = "HDSC";
     if (card.suit > 3 || card.rank > 12)
