@@ -1,8 +1,10 @@
-# Writes OUT: each picture of ASSET_DIR as a constant byte array with its exact
+# Writes OUT: each picture and sound of ASSET_DIR as a constant byte array with its exact
 # length beside it, the storage padded with zeros to a multiple of four.
-set(pictures "iImage:atlas.png" "iMenu:menu.png" "iDigit:digits.bmp" "iKivo:badge.bmp")
+set(files "iImage:atlas.png" "iMenu:menu.png" "iDigit:digits.bmp" "iKivo:badge.bmp" "iFont:font.png"
+  "iSoundDeal:deal.wav" "iSoundSelect:select.wav" "iSoundMove:move.wav"
+  "iSoundNoMove:no-move.wav" "iSoundPerfect:perfect.wav")
 set(text "// Generated from assets/ by cmake/embed-assets.cmake.\n#include \"assets.h\"\n")
-foreach(entry ${pictures})
+foreach(entry ${files})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 name)
   list(GET parts 1 file)

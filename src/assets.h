@@ -1,4 +1,4 @@
-// The game's four pictures, compiled in byte for byte from assets/.
+// The game's pictures and sounds, compiled in byte for byte from assets/.
 #pragma once
 
 #include <SDL.h>
@@ -11,3 +11,15 @@ extern const Uint8 iDigit[];
 extern const Uint32 iDigit_size;
 extern const Uint8 iKivo[];
 extern const Uint32 iKivo_size;
+extern const Uint8 iFont[];
+extern const Uint32 iFont_size;
+extern const Uint8 iSoundDeal[];
+extern const Uint32 iSoundDeal_size;
+extern const Uint8 iSoundSelect[];
+extern const Uint32 iSoundSelect_size;
+extern const Uint8 iSoundMove[];
+extern const Uint32 iSoundMove_size;
+extern const Uint8 iSoundNoMove[];
+extern const Uint32 iSoundNoMove_size;
+extern const Uint8 iSoundPerfect[];
+extern const Uint32 iSoundPerfect_size;

@@ -6,8 +6,10 @@
 
 #include "input.h"
 #include "menu.h"
+#include "option.h"
 #include "render.h"
 #include "shell.h"
+#include "sound.h"
 
 Card pan[ROW_SIZE];
 Card deck[STOCK_SIZE];
@@ -67,6 +69,13 @@ void RearmTick()
 void Tick()
 {
     ++ticksRun;
+    // Option's page lies over the open menu and takes the input before it.
+    if (isMenu && isOption) {
+        OptionTick();
+        PushScreen();
+        RearmTick();
+        return;
+    }
     if (isMenu && moveY) {
         if (moveY < 0)
             MenuItemUP();
@@ -82,6 +91,14 @@ void Tick()
             isBkey = 0;
             Start();
             isMenu = 0;
+            PushScreen();
+            RearmTick();
+            return;
+        }
+        if (_currMenu == MENU_OPTION) {
+            isSelectKey = 0;
+            isBkey = 0;
+            OpenOption();
             PushScreen();
             RearmTick();
             return;
@@ -102,14 +119,21 @@ void Tick()
 
     if (isYkey && isBack) {
         DealFromStock();
+        PlaySound(Sound::DEAL);
         isYkey = 0;
     }
     if (isBkey) {
         if (setX == NO_SELECTION) {
             setX = mx;
+            PlaySound(Sound::SELECT);
         } else {
-            if (MoveAllowed(setX, mx))
+            if (MoveAllowed(setX, mx)) {
+                // The sound starts with the move, before its pause.
+                PlaySound(numOfCard == 2 ? Sound::PERFECT : Sound::MOVE);
                 EraseCard();
+            } else {
+                PlaySound(Sound::NO_MOVE);
+            }
             if (mx > numOfBadak - 1)
                 mx = static_cast<Sint16>(numOfBadak - 1);
         }

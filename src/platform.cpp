@@ -61,61 +61,44 @@ Uint32 VideoModeFlags()
 
 namespace {
 
+// Every console button: the name a player knows it by on each build, and the
+// desktop keys that stand for it. The key map and the help page both read it.
+struct Control {
+    Uint8 button;
+    const char* console;
+    const char* desktop;
+    SDLKey keys[3];
+};
+
+const Control CONTROLS[] = {
+    {BUTTON_UP, "Stick", "Arrows", {SDLK_UP, SDLK_KP8}},
+    {BUTTON_DOWN, "Stick", "Arrows", {SDLK_DOWN, SDLK_KP2}},
+    {BUTTON_LEFT, "Stick", "Arrows", {SDLK_LEFT, SDLK_KP4}},
+    {BUTTON_RIGHT, "Stick", "Arrows", {SDLK_RIGHT, SDLK_KP6}},
+    {BUTTON_UPLEFT, "Stick", "Keypad 7", {SDLK_KP7}},
+    {BUTTON_UPRIGHT, "Stick", "Keypad 9", {SDLK_KP9}},
+    {BUTTON_DOWNLEFT, "Stick", "Keypad 1", {SDLK_KP1}},
+    {BUTTON_DOWNRIGHT, "Stick", "Keypad 3", {SDLK_KP3}},
+    {BUTTON_CLICK, "Stick press", "Keypad 5", {SDLK_KP5}},
+    {BUTTON_START, "Start", "Esc", {SDLK_ESCAPE}},
+    {BUTTON_SELECT, "Select", "Tab", {SDLK_TAB}},
+    {BUTTON_A, "A", "A", {SDLK_a}},
+    {BUTTON_B, "B", "B/Space", {SDLK_b, SDLK_SPACE, SDLK_RETURN}},
+    {BUTTON_X, "X", "X", {SDLK_x, SDLK_BACKSPACE}},
+    {BUTTON_Y, "Y", "Y", {SDLK_y, SDLK_d}},
+    {BUTTON_L, "L", "L", {SDLK_l}},
+    {BUTTON_R, "R", "R", {SDLK_r}},
+    {BUTTON_VOLUP, "Vol+", "+", {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}},
+    {BUTTON_VOLDOWN, "Vol-", "-", {SDLK_MINUS, SDLK_KP_MINUS}},
+};
+
 int ButtonOfKey(SDLKey key)
 {
-    switch (key) {
-    case SDLK_UP:
-    case SDLK_KP8:
-        return BUTTON_UP;
-    case SDLK_DOWN:
-    case SDLK_KP2:
-        return BUTTON_DOWN;
-    case SDLK_LEFT:
-    case SDLK_KP4:
-        return BUTTON_LEFT;
-    case SDLK_RIGHT:
-    case SDLK_KP6:
-        return BUTTON_RIGHT;
-    case SDLK_KP7:
-        return BUTTON_UPLEFT;
-    case SDLK_KP9:
-        return BUTTON_UPRIGHT;
-    case SDLK_KP1:
-        return BUTTON_DOWNLEFT;
-    case SDLK_KP3:
-        return BUTTON_DOWNRIGHT;
-    case SDLK_KP5:
-        return BUTTON_CLICK;
-    case SDLK_ESCAPE:
-        return BUTTON_START;
-    case SDLK_TAB:
-        return BUTTON_SELECT;
-    case SDLK_a:
-        return BUTTON_A;
-    case SDLK_b:
-    case SDLK_SPACE:
-    case SDLK_RETURN:
-        return BUTTON_B;
-    case SDLK_x:
-    case SDLK_BACKSPACE:
-        return BUTTON_X;
-    case SDLK_y:
-    case SDLK_d:
-        return BUTTON_Y;
-    case SDLK_l:
-        return BUTTON_L;
-    case SDLK_r:
-        return BUTTON_R;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-        return BUTTON_VOLUP;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-        return BUTTON_VOLDOWN;
-    default:
-        return -1;
-    }
+    for (const Control& control : CONTROLS)
+        for (SDLKey bound : control.keys)
+            if (bound != SDLK_UNKNOWN && bound == key)
+                return control.button;
+    return -1;
 }
 
 }  // namespace
@@ -133,6 +116,19 @@ void TranslateKey(SDL_Event& event)
     event.jbutton.which = 0;
     event.jbutton.button = static_cast<Uint8>(button);
     event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+}
+
+const char* ControlName(Uint8 button)
+{
+    for (const Control& control : CONTROLS)
+        if (control.button == button) {
+#ifdef GP2X
+            return control.console;
+#else
+            return control.desktop;
+#endif
+        }
+    return "";
 }
 
 const char* LauncherDirectory()

@@ -1,5 +1,6 @@
 // What stands in for the console on a desktop, and what differs between the
-// two: the video mode, the keyboard as the console's buttons, the launcher.
+// two: the video mode, the keyboard as the console's buttons and the names
+// of the controls, the launcher.
 #pragma once
 
 #include <SDL.h>
@@ -10,5 +11,8 @@ Uint32 VideoModeFlags();
 // Turns a desktop key event into the press or release of the console button
 // that it stands for; every other event is left as it is.
 void TranslateKey(SDL_Event& event);
+// What the player calls a console button on this build: its name on the
+// console, the keys that stand for it on a desktop.
+const char* ControlName(Uint8 button);
 const char* LauncherDirectory();
 const char* LauncherPath();

@@ -12,8 +12,10 @@
 #include "game.h"
 #include "input.h"
 #include "menu.h"
+#include "option.h"
 #include "platform.h"
 #include "render.h"
+#include "sound.h"
 
 SDL_Surface* screen;
 SDL_Surface* image;
@@ -46,6 +48,7 @@ void StartRule()
         SDL_UpdateRect(screen, 0, 0, 320, 240);
     } else {
         isMenu = 0;
+        LeaveOption();
         ShowMenu(0);
         SDL_RemoveTimer(tmSet);
         StartTicks();
@@ -144,6 +147,8 @@ void EventLoop()
 
 void ReleaseArt()
 {
+    ReleaseSounds();
+    ReleaseFont();
     SDL_FreeSurface(menu);
     menu = nullptr;
     SDL_FreeSurface(image);

@@ -24,7 +24,7 @@ void Quit();
 // Runs until done is set, handling every queued event in order.
 void EventLoop();
 void HandleEvent(const SDL_Event& event);
-// Releases the atlas and the menu sprite once nothing paints from them.
+// Releases the pictures and the sounds once nothing paints or plays them.
 void ReleaseArt();
 
 // The tick and the main thread's handling of an event never run at once:

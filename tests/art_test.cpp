@@ -26,7 +26,8 @@ unsigned Little(const std::vector<unsigned char>& b, size_t at, int width)
     return value;
 }
 
-const char* const pictures[] = {"atlas.png", "menu.png", "digits.bmp", "badge.bmp", "icon.png"};
+const char* const pictures[] = {"atlas.png", "menu.png", "digits.bmp",
+                                "badge.bmp", "font.png", "icon.png"};
 
 TEST(Art, RegeneratingGivesTheCommittedBytes)
 {
@@ -44,7 +45,7 @@ TEST(Art, RegeneratingGivesTheCommittedBytes)
 
 TEST(Art, PngsAreEightBitRgbWithoutAlphaOrInterlace)
 {
-    for (const char* name : {"atlas.png", "menu.png", "icon.png"}) {
+    for (const char* name : {"atlas.png", "menu.png", "font.png", "icon.png"}) {
         const auto png = Bytes(std::string(SOURCE_DIR "/assets/") + name);
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR") << name;

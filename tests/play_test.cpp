@@ -10,6 +10,7 @@
 #include "game.h"
 #include "input.h"
 #include "menu.h"
+#include "option.h"
 #include "render.h"
 #include "shell.h"
 #include "support.h"
@@ -118,7 +119,11 @@ TEST_F(Play, TheMenuSteersAndQuitEndsTheGameWithoutAnEvent)
         EXPECT_EQ(Locked([] { return _currMenu; }), MENU_OPTION);
         Tap(BUTTON_B);
         SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return isMenu; }), 1) << "Option does nothing";
+        EXPECT_EQ(Locked([] { return isOption; }), 1) << "Option opens its page";
+        Tap(BUTTON_X);
+        SDL_Delay(tickAndABit);
+        EXPECT_EQ(Locked([] { return isOption; }), 0) << "X goes back to the menu";
+        EXPECT_EQ(Locked([] { return isMenu; }), 1);
 
         // New Game from the middle of a game.
         LockGame();

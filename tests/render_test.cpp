@@ -442,6 +442,11 @@ const GoldenCase GOLDEN[] = {
     {"empty-stock.png", "--seed 7 --deal 48 --move 43:42 --move 1:0 --cursor 40"},
     {"discard.png", "--seed 7 --deal 10 --move 0:1"},
     {"count-below-ten.png", "--seed 7 --deal 20 --count 7 --cursor 0"},
+    {"option-fresh.png", "--seed 7 --option 0"},
+    {"option-mid-game.png", "--seed 7 --deal 20 --move 1:0 --move 4:3 --option 1"},
+    {"option-many-moves.png", "--seed 7 --deal 48 --option 0"},
+    {"option-no-move-left.png", "--seed 7 --row 2H,5S,9D,KC --option 0"},
+    {"option-perfect.png", "--seed 7 --row QS --option 0"},
 };
 
 // Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat.

@@ -7,6 +7,7 @@
 #include "game.h"
 #include "input.h"
 #include "menu.h"
+#include "option.h"
 #include "render.h"
 #include "shell.h"
 #include "support.h"
@@ -276,26 +277,28 @@ TEST_F(MenuTick, StepAndChoiceInOneTickChooseTheItemReached)
     EXPECT_EQ(done, 1);
 }
 
-TEST_F(MenuTick, OptionDoesNothingAndLeavesThePlayButtons)
+TEST_F(MenuTick, OptionOpensItsPageAndLeavesThePlayButtons)
 {
     _currMenu = MENU_OPTION;
     isSelectKey = 1;
     isBkey = 1;
     isYkey = 1;
-    isXkey = 1;
     setX = 2;
     RunOneTick();
     EXPECT_EQ(isMenu, 1);
-    EXPECT_EQ(isSelectKey + isBkey + isYkey + isXkey, 4);
+    EXPECT_EQ(isOption, 1);
+    EXPECT_EQ(isSelectKey + isBkey, 0) << "the press that chose Option is used up";
+    EXPECT_EQ(isYkey, 1);
     EXPECT_EQ(numOfBadak, 4);
     EXPECT_EQ(setX, 2);
 
-    // Still held when the menu closes, they act at the first play tick.
+    // Still held when Start closes page and menu, Y acts at the first play tick.
     isMenu = 0;
+    LeaveOption();
     RunOneTick();
     EXPECT_EQ(numOfBadak, 5);
-    EXPECT_EQ(setX, NO_SELECTION) << "Y dealt, B selected, X dropped it";
-    EXPECT_EQ(isBkey + isYkey + isXkey, 0);
+    EXPECT_EQ(setX, NO_SELECTION) << "Y dealt";
+    EXPECT_EQ(isYkey, 0);
 }
 
 TEST_F(MenuTick, NewGameDealsAfreshAndConsumesItsButton)

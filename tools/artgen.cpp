@@ -3,7 +3,7 @@
 //
 //   accordion-artgen ART_DIR OUT_DIR
 //
-// Writes OUT_DIR/atlas.png, menu.png, digits.bmp, badge.bmp and icon.png. The output
+// Writes OUT_DIR/atlas.png, menu.png, digits.bmp, badge.bmp, font.png and icon.png. The output
 // depends only on the pixel maps, byte for byte, so the committed assets can
 // be checked by regenerating them. Every picture is checked against the
 // colours and shapes the drawing code relies on; any fault stops the run.
@@ -472,6 +472,64 @@ Canvas composeBadge(ArtSet& art)
     return badge;
 }
 
+// The page font: character c lies in the 6x9 cell at column (c - 32) % 16,
+// row (c - 32) / 16 of a 16x7 grid, white in the upper copy and orange in the
+// lower one. Codes 128-131 are the suit signs, in the corner marks' colours.
+constexpr int kFontCell = 6, kFontHeight = 9, kFontColumns = 16, kFontRows = 7;
+constexpr int kFontFirst = 32, kFontSuits = 128;
+
+std::vector<std::pair<std::string, int>> fontGlyphs()
+{
+    std::vector<std::pair<std::string, int>> glyphs;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        glyphs.emplace_back(std::string("font-cap-") + c, c - 'a' + 'A');
+        glyphs.emplace_back(std::string("font-") + c, c);
+    }
+    for (char c = '0'; c <= '9'; ++c)
+        glyphs.emplace_back(std::string("font-digit-") + c, c);
+    const std::pair<const char*, char> signs[] = {
+        {"full-stop", '.'},   {"comma", ','},      {"colon", ':'},       {"semicolon", ';'},
+        {"apostrophe", '\''}, {"hyphen", '-'},     {"plus", '+'},        {"equals", '='},
+        {"slash", '/'},       {"left-paren", '('}, {"right-paren", ')'}, {"exclamation", '!'},
+        {"question", '?'},    {"greater", '>'},    {"less", '<'},
+    };
+    for (const auto& [name, c] : signs)
+        glyphs.emplace_back(std::string("font-") + name, c);
+    return glyphs;
+}
+
+Canvas composeFont(ArtSet& art)
+{
+    constexpr int kCopy = kFontRows * kFontHeight;
+    Canvas font(kFontColumns * kFontCell, 2 * kCopy, kKey);
+    auto cell = [](int code, int copy, int& x, int& y) {
+        x = (code - kFontFirst) % kFontColumns * kFontCell;
+        y = (code - kFontFirst) / kFontColumns * kFontHeight + copy * kCopy;
+    };
+    for (const auto& [name, code] : fontGlyphs()) {
+        const Picture& g = art.take(name);
+        require(g.h == kFontHeight && g.w < kFontCell, g, "must be 9 rows of at most 5 columns");
+        require(onlyColours(g, {kKey, kBlack}), g, "must use only key green and black ink");
+        // The game measures a glyph by its inked columns.
+        require(!columnBlank(g, 0) && !columnBlank(g, g.w - 1), g,
+                "must have ink in its first and its last column");
+        int x = 0, y = 0;
+        for (int copy = 0; copy < 2; ++copy) {
+            cell(code, copy, x, y);
+            font.place(g, x, y, Canvas::Turn::upright, copy ? &kOrange : &kWhite);
+        }
+    }
+    for (int suit = 0; suit < 4; ++suit) {
+        const Picture& mark = art.take(std::string("mark-") + kSuits[suit], 5, 7);
+        int x = 0, y = 0;
+        for (int copy = 0; copy < 2; ++copy) {
+            cell(kFontSuits + suit, copy, x, y);
+            font.place(mark, x, y, Canvas::Turn::upright);
+        }
+    }
+    return font;
+}
+
 // The console's launcher takes a 32x32 picture; desktop menus take it as it
 // is, so it carries no key green that would show as a green hole.
 Canvas composeIcon(ArtSet& art)
@@ -570,6 +628,7 @@ int main(int argc, char** argv)
     const Canvas menu = composeMenu(art);
     const Canvas digits = composeDigits(art);
     const Canvas badge = composeBadge(art);
+    const Canvas font = composeFont(art);
     const Canvas icon = composeIcon(art);
     art.checkAllUsed();
 
@@ -582,6 +641,7 @@ int main(int argc, char** argv)
     writeFile(out / "menu.png", encodePng(menu));
     writeFile(out / "digits.bmp", encodeBmp(digits, 32));
     writeFile(out / "badge.bmp", encodeBmp(badge, 24));
+    writeFile(out / "font.png", encodePng(font));
     writeFile(out / "icon.png", encodePng(icon));
     return 0;
 }

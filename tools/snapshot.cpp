@@ -3,7 +3,7 @@
 //
 //   accordion-snapshot OUT.png [--seed N] [--deal N] [--move FROM:TO]...
 //                      [--select I] [--cursor I] [--count N] [--menu K]
-//                      [--scale S] [--list]
+//                      [--row CARDS] [--option L] [--scale S] [--list]
 
 #include <SDL.h>
 
@@ -18,6 +18,7 @@
 
 #include "game.h"
 #include "menu.h"
+#include "option.h"
 #include "png.h"
 #include "render.h"
 #include "shell.h"
@@ -34,6 +35,11 @@ const char USAGE[] =
     "  --cursor I     put the cursor on row card I (default: where the game leaves it)\n"
     "  --count N      show N as the count of cards in play\n"
     "  --menu K       open the menu with item K highlighted (0 New Game, 1 Option, 2 Quit)\n"
+    "  --row CARDS    make the row exactly CARDS (e.g. 7H,10C,KS: rank A 2-10 J Q K,\n"
+    "                 suit H D S C), the stock empty and the rest discarded;\n"
+    "                 applied after the moves\n"
+    "  --option L     open Option's page from the menu, line L highlighted\n"
+    "                 (0 Sound, 1 Back), as it shows the game above\n"
     "  --scale S      enlarge the picture S times with sharp pixels (default 1)\n"
     "  --list         print the row and the stock's top card\n"
     "  --help         show this text\n";
@@ -47,6 +53,8 @@ struct Options {
     int cursor = -1;
     int count = -1;
     int menuItem = -1;
+    std::vector<Card> row;
+    int optionLine = -1;
     int scale = 1;
     bool list = false;
 };
@@ -65,6 +73,32 @@ int Number(const char* text, int low, int high, const char* what)
         Fail(std::string(what) + " must be a number from " + std::to_string(low) + " to " +
              std::to_string(high) + ", not '" + text + "'");
     return static_cast<int>(value);
+}
+
+std::vector<Card> Cards(const std::string& list)
+{
+    static const std::string ranks[] = {"A", "2", "3",  "4", "5", "6", "7",
+                                        "8", "9", "10", "J", "Q", "K"};
+    static const std::string suits = "HDSC";
+    std::vector<Card> cards;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        int rank = -1;
+        for (int r = 0; r < 13; ++r)
+            if (name.size() > 1 && name.substr(0, name.size() - 1) == ranks[r])
+                rank = r;
+        const size_t suit = name.empty() ? std::string::npos : suits.find(name.back());
+        if (rank < 0 || suit == std::string::npos)
+            Fail("--row: '" + name + "' is not a card (7H, 10C, KS)");
+        for (const Card& card : cards)
+            if (card.suit == suit && card.rank == rank)
+                Fail("--row: " + name + " is there twice");
+        cards.push_back(Card{static_cast<Uint8>(suit), static_cast<Uint8>(rank)});
+        start = end + 1;
+    }
+    return cards;
 }
 
 Options Parse(int argc, char** argv)
@@ -108,6 +142,10 @@ Options Parse(int argc, char** argv)
             options.count = Number(value, 0, 255, "--count");
         } else if (arg == "--menu") {
             options.menuItem = Number(value, 0, 2, "--menu");
+        } else if (arg == "--row") {
+            options.row = Cards(value);
+        } else if (arg == "--option") {
+            options.optionLine = Number(value, 0, OPTION_LINES - 1, "--option");
         } else if (arg == "--scale") {
             options.scale = Number(value, 1, 16, "--scale");
         } else {
@@ -216,6 +254,15 @@ int main(int argc, char** argv)
         DealFromStock();
     for (const auto& [from, to] : options.moves)
         Move(from, to);
+    if (!options.row.empty()) {
+        std::copy(options.row.begin(), options.row.end(), pan);
+        numOfBadak = static_cast<Uint8>(options.row.size());
+        numOfCard = numOfBadak;
+        numOfDeck = 0;
+        isBack = 0;
+        setX = NO_SELECTION;
+        mx = static_cast<Sint16>(numOfBadak - 1);
+    }
     if (options.select >= 0)
         setX = static_cast<Sint16>(options.select);
     if (options.cursor >= 0)
@@ -226,7 +273,13 @@ int main(int argc, char** argv)
         List();
 
     DrawPan();
-    if (options.menuItem >= 0) {
+    if (options.optionLine >= 0) {
+        isMenu = 1;
+        _currMenu = MENU_OPTION;
+        OpenOption();
+        _currOption = static_cast<Uint8>(options.optionLine);
+        ShowOption();
+    } else if (options.menuItem >= 0) {
         isMenu = 1;
         _currMenu = static_cast<Uint8>(options.menuItem);
         ShowMenu(1);

@@ -1,0 +1,34 @@
+// Option's page: how to play, where this game stands, and the sound switch.
+// It opens from the menu's Option item, lies over the whole table and owns
+// the input while it is open, as the menu does.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+extern SDL_Surface* font;
+// Non-zero while the page is open; the menu stays open beneath it.
+extern Uint8 isOption;
+// The page's highlighted line.
+extern Uint8 _currOption;
+
+enum OptionLine : Uint8 { OPTION_SOUND = 0, OPTION_BACK = 1, OPTION_LINES = 2 };
+
+// Takes this game's state as it stands now and paints the page.
+void OpenOption();
+// The page's part of a tick: the stick steps between its lines, B acts on
+// the highlighted one, X and Select go back to the menu. Paints what then
+// shows: the page, or the table with the menu open on Option.
+void OptionTick();
+// Start closes the page together with the menu: nothing is painted, the
+// next tick paints the table.
+void LeaveOption();
+void ShowOption();
+void ReleaseFont();
+
+// The page's lines about this game, worked out from the game state.
+std::vector<std::string> GameStateLines();
+// How many pixels wide a line of page text is.
+int TextWidth(const std::string& text);
