@@ -52,7 +52,8 @@ void PlaySound(Sound sound)
 void ReleaseSounds()
 {
     soundOn = false;
-    Mix_HaltChannel(-1);
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr))
+        Mix_HaltChannel(-1);
     for (Mix_Chunk*& chunk : chunks) {
         Mix_FreeChunk(chunk);
         chunk = nullptr;

@@ -1,0 +1,254 @@
+// The sounds as the player hears them: SDL's disk audio driver writes what
+// the mixer plays into a file, and the file is read back.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "game.h"
+#include "input.h"
+#include "shell.h"
+#include "sound.h"
+#include "support.h"
+
+namespace {
+
+constexpr int RATE = 22050;
+
+// A stretch of sound between silences: its length in frames and its peak.
+struct Stretch {
+    int frames;
+    int peak;
+};
+
+// The frames of a mono 16-bit WAV of ours, after its 44-byte header.
+int FramesOf(Uint32 wavSize)
+{
+    return static_cast<int>((wavSize - 44) / 2);
+}
+
+// B with the card at `from` selected and the cursor on `to`, in one tick.
+void B(Sint16 from, Sint16 to)
+{
+    setX = from;
+    mx = to;
+    isBkey = 1;
+    RunOneTick();
+}
+
+class SoundOut : public GameTest {
+protected:
+    void SetUp() override
+    {
+        dir = TempDir();
+        ASSERT_FALSE(dir.empty());
+        file = dir + "/mixed.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        // Faster than real time, so that a test waits little.
+        setenv("SDL_DISKAUDIODELAY", "5", 1);
+        GameTest::SetUp();
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        ASSERT_TRUE(Mix_QuerySpec(&frequency, &format, &channels));
+        ASSERT_EQ(frequency, RATE);
+        ASSERT_EQ(format, AUDIO_S16LSB);
+        ASSERT_EQ(channels, 2);
+        _movePause = 0;
+        StartSeeded(11);
+        // A press, as any the player makes, sets the mixer to the game's volume.
+        Press(BUTTON_A);
+        Release(BUTTON_A);
+    }
+
+    void TearDown() override
+    {
+        GameTest::TearDown();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // Lets what plays play out, closes the mixer so that the file is
+    // complete, and splits it at silences of 20 ms or more.
+    std::vector<Stretch> Heard(size_t& framesWritten)
+    {
+        while (Mix_Playing(-1))
+            SDL_Delay(5);
+        SDL_Delay(100);
+        ReleaseSounds();
+        Mix_CloseAudio();
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
+        framesWritten = bytes.size() / 4;
+        std::vector<Stretch> heard;
+        size_t silentSince = 0, start = 0;
+        bool inStretch = false;
+        int peak = 0;
+        for (size_t frame = 0; frame < framesWritten; ++frame) {
+            int loudest = 0;
+            for (int channel = 0; channel < 2; ++channel) {
+                const size_t at = frame * 4 + channel * 2;
+                const int sample = static_cast<Sint16>(static_cast<Uint8>(bytes[at]) |
+                                                       static_cast<Uint8>(bytes[at + 1]) << 8);
+                loudest = std::max(loudest, std::abs(sample));
+            }
+            if (loudest) {
+                if (!inStretch) {
+                    inStretch = true;
+                    start = frame;
+                    peak = 0;
+                }
+                silentSince = frame + 1;
+                peak = std::max(peak, loudest);
+            } else if (inStretch && frame - silentSince >= RATE / 50) {
+                heard.push_back({static_cast<int>(silentSince - start), peak});
+                inStretch = false;
+            }
+        }
+        if (inStretch)
+            heard.push_back({static_cast<int>(silentSince - start), peak});
+        return heard;
+    }
+
+    // Plays a tone of a known length through the mixer. Its stretch in the
+    // file gives the file's frames per frame of the mixer: sdl12-compat hands
+    // the mixer's output to a device that runs at a rate of its own.
+    void PlayTone()
+    {
+        tone.assign(2 * TONE_FRAMES, 1000);
+        Mix_Chunk* chunk =
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(tone.data()), 2 * 2 * TONE_FRAMES);
+        Mix_PlayChannel(-1, chunk, 0);
+        while (Mix_Playing(-1))
+            SDL_Delay(5);
+        SDL_Delay(50);
+        Mix_FreeChunk(chunk);
+    }
+
+    static constexpr int TONE_FRAMES = RATE / 10;
+    std::string dir, file;
+    std::vector<Sint16> tone;
+};
+
+struct ActionCase {
+    const char* name;
+    void (*act)();
+    Uint32 soundSize;
+};
+
+class EveryAction : public SoundOut, public ::testing::WithParamInterface<ActionCase> { };
+
+TEST_P(EveryAction, PlaysItsOwnSoundOnceWhenTheSoundIsOn)
+{
+    const ActionCase& c = GetParam();
+    PlayTone();
+    SetSound(true);
+    c.act();
+    size_t written = 0;
+    const std::vector<Stretch> heard = Heard(written);
+    ASSERT_EQ(heard.size(), 2u) << c.name << ": the tone, then the sound";
+    const double scale = static_cast<double>(heard[0].frames) / TONE_FRAMES;
+    const double expected = FramesOf(c.soundSize) * scale;
+    // The fade ends in samples too quiet to leave a trace: within 2 ms.
+    EXPECT_NEAR(heard[1].frames, expected, RATE / 500 * scale)
+        << c.name << ", " << heard[0].frames << " frames of file for " << TONE_FRAMES
+        << " of tone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, EveryAction,
+    ::testing::Values(
+        ActionCase{"Deal",
+                   [] {
+                       isYkey = 1;
+                       RunOneTick();
+                   },
+                   iSoundDeal_size},
+        ActionCase{"Select",
+                   [] {
+                       mx = 2;
+                       isBkey = 1;
+                       RunOneTick();
+                   },
+                   iSoundSelect_size},
+        ActionCase{"Move",
+                   [] {
+                       LayRow({"2H", "5S", "9C", "5C"});
+                       B(3, 2);
+                   },
+                   iSoundMove_size},
+        ActionCase{"NoMove",
+                   [] {
+                       LayRow({"2H", "5S", "9C", "5C"});
+                       B(3, 1);
+                   },
+                   iSoundNoMove_size},
+        ActionCase{"PerfectGame",
+                   [] {
+                       LayRow({"2H", "5H"});
+                       numOfDeck = 0;
+                       isBack = 0;
+                       numOfCard = 2;
+                       B(1, 0);
+                   },
+                   iSoundPerfect_size}),
+    [](const ::testing::TestParamInfo<ActionCase>& param) { return param.param.name; });
+
+TEST_F(SoundOut, WithTheSoundOffTheOutputStaysSilent)
+{
+    isYkey = 1;
+    RunOneTick();
+    LayRow({"2H", "5S", "9C", "5C"});
+    B(3, 1);
+    B(3, 2);
+    size_t written = 0;
+    EXPECT_TRUE(Heard(written).empty());
+    EXPECT_GT(written, size_t(RATE / 10)) << "the mixer played silence all along";
+}
+
+TEST_F(SoundOut, TheVolumeButtonsSetHowLoudAMoveSounds)
+{
+    SetSound(true);
+    LayRow({"2H", "5S", "9C", "5C"});
+    B(3, 2);
+    while (Mix_Playing(-1))
+        SDL_Delay(5);
+    for (int i = 0; i < 7; ++i) {
+        Press(BUTTON_VOLDOWN);
+        Release(BUTTON_VOLDOWN);
+    }
+    ASSERT_EQ(_VOLUME, 57);
+    SDL_Delay(50);
+    LayRow({"2H", "5S", "9C", "5C"});
+    B(3, 2);
+    size_t written = 0;
+    const std::vector<Stretch> heard = Heard(written);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[1].frames, heard[0].frames, RATE / 100);
+    EXPECT_NEAR(static_cast<double>(heard[1].peak) / heard[0].peak, 57.0 / 127, 0.01)
+        << heard[0].peak << " at 127, " << heard[1].peak << " at 57";
+}
+
+TEST(Sounds, RegeneratingGivesTheCommittedBytes)
+{
+    const std::string out = TempDir();
+    const std::string command = std::string(SOUNDGEN_PROGRAM) + " " SOURCE_DIR "/sounds " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav"}) {
+        std::ifstream made(out + "/" + name, std::ios::binary);
+        std::ifstream committed(std::string(SOURCE_DIR "/assets/") + name, std::ios::binary);
+        const std::string a{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};
+        const std::string b{std::istreambuf_iterator<char>(committed),
+                            std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == b) << name << " differs from what sounds/ makes: run accordion-soundgen sounds assets";
+    }
+    std::system(("rm -rf '" + out + "'").c_str());
+}
+
+}  // namespace
