@@ -5,6 +5,7 @@
 #include "assets.h"
 #include "game.h"
 #include "input.h"
+#include "layout.h"
 #include "menu.h"
 #include "platform.h"
 #include "render.h"
@@ -17,12 +18,10 @@ Uint8 _currOption;
 
 namespace {
 
-// The font image: 6x9 cells in a 16-column grid from the space on, the white
-// copy above the orange one; codes 128-131 hold the four suit signs.
-constexpr int CELL_W = 6, CELL_H = 9, COLUMNS = 16, FIRST = 32, CODES = 112;
-constexpr int ORANGE_COPY_Y = 63;
+constexpr int CELL_W = FONT_CELL_WIDTH, CELL_H = FONT_CELL_HEIGHT, COLUMNS = FONT_COLUMNS;
+constexpr int FIRST = FONT_FIRST, CODES = FONT_CODES;
 constexpr int SPACE_ADVANCE = 3;
-constexpr char SUIT_SIGN = '\x80';
+constexpr char SUIT_SIGN = static_cast<char>(FONT_SUITS);
 
 constexpr int MARGIN = 8, INDENT = 3 * SPACE_ADVANCE, LINE_H = 10, TOP = 5;
 
@@ -35,7 +34,7 @@ SDL_Surface* Font()
         font = IMG_Load_RW(SDL_RWFromConstMem(iFont, static_cast<int>(iFont_size)), 1);
         if (!font)
             return nullptr;
-        SDL_SetColorKey(font, SDL_SRCCOLORKEY, 0xFF00);
+        SDL_SetColorKey(font, SDL_SRCCOLORKEY, KEY_GREEN);
         // A glyph is as wide as its inked columns, with one blank column after.
         SDL_LockSurface(font);
         const Uint8 bytes = font->format->BytesPerPixel;
@@ -48,7 +47,7 @@ SDL_Surface* Font()
                     Uint32 value = 0;
                     for (int i = 0; i < bytes; ++i)
                         value |= Uint32(row[x * bytes + i]) << (8 * i);
-                    if (value != 0xFF00 && x - left + 1 > width)
+                    if (value != KEY_GREEN && x - left + 1 > width)
                         width = x - left + 1;
                 }
             }
@@ -74,7 +73,7 @@ int DrawText(int x, int y, const std::string& text, bool lit)
         if (code < 0 || !glyphs)
             continue;
         PutSurface(glyphs, screen, ScreenPosition(code % COLUMNS * CELL_W),
-                   ScreenPosition(code / COLUMNS * CELL_H + (lit ? ORANGE_COPY_Y : 0)),
+                   ScreenPosition(code / COLUMNS * CELL_H + (lit ? FONT_ORANGE_Y : 0)),
                    ScreenPosition(x), ScreenPosition(y), advance[code], CELL_H);
         x += advance[code];
     }
@@ -141,7 +140,7 @@ std::vector<std::string> GameStateLines()
         return lines;
     }
     // As many pairs as two lines hold; the count tells how many there are.
-    const int room = 320 - 2 * MARGIN;
+    const int room = SCREEN_WIDTH - 2 * MARGIN;
     std::string line = "Moves now (" + std::to_string(pairs.size()) + "):";
     size_t shown = 0;
     for (int lineCount = 1; lineCount <= 2 && shown < pairs.size(); ++lineCount) {
@@ -186,7 +185,7 @@ void OpenOption()
 
 void ShowOption()
 {
-    FillRec(screen, 0, 0, 320, 240, _565(75, 137, 84));
+    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, _565(TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b));
     int y = TOP;
     const auto heading = [&y](const std::string& text) {
         const int end = DrawText(MARGIN, y, text, false);
@@ -250,7 +249,7 @@ void OptionTick()
     }
     if (back) {
         isOption = 0;
-        DrawPan();
+        PaintFrame();
         ShowMenu(1);
     } else {
         ShowOption();

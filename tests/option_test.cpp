@@ -199,11 +199,12 @@ TEST_F(GameState, CountsThePairsOneOrThreeApart)
         bool stockEmpty;
         std::string said;
     };
-    const std::string deal = std::string("No move now: ") + ControlName(BUTTON_Y) +
-                             " deals the next card.";
+    const std::string deal =
+        std::string("No move now: ") + ControlName(BUTTON_Y) + " deals the next card.";
     const Case cases[] = {
         {{"7H", "7C", "2S", "KD"}, false, "Moves now (1): 7" + HEART + " 7" + CLUB},
-        {{"7H", "9S", "TS", "KH"}, false,
+        {{"7H", "9S", "TS", "KH"},
+         false,
          "Moves now (2): 7" + HEART + " K" + HEART + ", 9" + SPADE + " 10" + SPADE},
         {{"2H", "5S", "9D", "KC"}, false, deal},
         {{"2H", "5S", "9D", "KC"}, true, "No move left"},

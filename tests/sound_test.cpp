@@ -156,48 +156,47 @@ TEST_P(EveryAction, PlaysItsOwnSoundOnceWhenTheSoundIsOn)
     const double expected = FramesOf(c.soundSize) * scale;
     // The fade ends in samples too quiet to leave a trace: within 2 ms.
     EXPECT_NEAR(heard[1].frames, expected, RATE / 500 * scale)
-        << c.name << ", " << heard[0].frames << " frames of file for " << TONE_FRAMES
-        << " of tone";
+        << c.name << ", " << heard[0].frames << " frames of file for " << TONE_FRAMES << " of tone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sounds, EveryAction,
-    ::testing::Values(
-        ActionCase{"Deal",
-                   [] {
-                       isYkey = 1;
-                       RunOneTick();
-                   },
-                   iSoundDeal_size},
-        ActionCase{"Select",
-                   [] {
-                       mx = 2;
-                       isBkey = 1;
-                       RunOneTick();
-                   },
-                   iSoundSelect_size},
-        ActionCase{"Move",
-                   [] {
-                       LayRow({"2H", "5S", "9C", "5C"});
-                       B(3, 2);
-                   },
-                   iSoundMove_size},
-        ActionCase{"NoMove",
-                   [] {
-                       LayRow({"2H", "5S", "9C", "5C"});
-                       B(3, 1);
-                   },
-                   iSoundNoMove_size},
-        ActionCase{"PerfectGame",
-                   [] {
-                       LayRow({"2H", "5H"});
-                       numOfDeck = 0;
-                       isBack = 0;
-                       numOfCard = 2;
-                       B(1, 0);
-                   },
-                   iSoundPerfect_size}),
-    [](const ::testing::TestParamInfo<ActionCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sounds, EveryAction,
+                         ::testing::Values(ActionCase{"Deal",
+                                                      [] {
+                                                          isYkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundDeal_size},
+                                           ActionCase{"Select",
+                                                      [] {
+                                                          mx = 2;
+                                                          isBkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundSelect_size},
+                                           ActionCase{"Move",
+                                                      [] {
+                                                          LayRow({"2H", "5S", "9C", "5C"});
+                                                          B(3, 2);
+                                                      },
+                                                      iSoundMove_size},
+                                           ActionCase{"NoMove",
+                                                      [] {
+                                                          LayRow({"2H", "5S", "9C", "5C"});
+                                                          B(3, 1);
+                                                      },
+                                                      iSoundNoMove_size},
+                                           ActionCase{"PerfectGame",
+                                                      [] {
+                                                          LayRow({"2H", "5H"});
+                                                          numOfDeck = 0;
+                                                          isBack = 0;
+                                                          numOfCard = 2;
+                                                          B(1, 0);
+                                                      },
+                                                      iSoundPerfect_size}),
+                         [](const ::testing::TestParamInfo<ActionCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(SoundOut, WithTheSoundOffTheOutputStaysSilent)
 {
@@ -246,7 +245,8 @@ TEST(Sounds, RegeneratingGivesTheCommittedBytes)
         const std::string b{std::istreambuf_iterator<char>(committed),
                             std::istreambuf_iterator<char>()};
         EXPECT_FALSE(a.empty()) << name;
-        EXPECT_TRUE(a == b) << name << " differs from what sounds/ makes: run accordion-soundgen sounds assets";
+        EXPECT_TRUE(a == b)
+            << name << " differs from what sounds/ makes: run accordion-soundgen sounds assets";
     }
     std::system(("rm -rf '" + out + "'").c_str());
 }

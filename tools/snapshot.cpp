@@ -179,12 +179,8 @@ void Move(int from, int to)
              " may not go onto " + Name(pan[to]));
     setX = static_cast<Sint16>(from);
     mx = static_cast<Sint16>(to);
-    // The move pauses with the game lock released, as inside a tick.
-    LockGame();
-    EraseCard();
-    UnlockGame();
-    if (mx > numOfBadak - 1)
-        mx = static_cast<Sint16>(numOfBadak - 1);
+    MoveSelectedCard();
+    KeepCursorOnRow();
 }
 
 void List()
@@ -247,7 +243,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Start();
+    ResetGame();
     srand(options.seed);
     DealFromGenerator();
     for (int i = 0; i < options.deal; ++i)
@@ -272,19 +268,17 @@ int main(int argc, char** argv)
     if (options.list)
         List();
 
-    DrawPan();
-    if (options.optionLine >= 0) {
+    if (options.optionLine >= 0 || options.menuItem >= 0) {
         isMenu = 1;
-        _currMenu = MENU_OPTION;
+        _currMenu = static_cast<Uint8>(options.optionLine >= 0 ? MENU_OPTION : options.menuItem);
+    }
+    PaintFrame();
+    if (options.optionLine >= 0) {
         OpenOption();
         _currOption = static_cast<Uint8>(options.optionLine);
         ShowOption();
-    } else if (options.menuItem >= 0) {
-        isMenu = 1;
-        _currMenu = static_cast<Uint8>(options.menuItem);
+    } else if (isMenu) {
         ShowMenu(1);
-    } else {
-        ShowMenu(0);
     }
 
     int width = 0, height = 0;
