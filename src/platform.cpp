@@ -42,8 +42,9 @@ void PreparePlatform()
     setenv("SDL12COMPAT_WINDOW_SCALING", "3", 0);
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     // Start-up ends when the mixer cannot open, and a desktop may have no
-    // sound device at all; the game plays no sound, so it loses nothing by
-    // opening a silent one there. A driver the player named is left alone.
+    // sound device at all; without one nothing can be heard anyway, so the
+    // game loses nothing by opening a silent one there. A driver the player
+    // named is left alone.
     if (!getenv("SDL_AUDIODRIVER") && !SoundDeviceOpens())
         setenv("SDL_AUDIODRIVER", "dummy", 1);
 #endif
