@@ -115,13 +115,15 @@ double waveAt(Wave wave, double phase, uint32_t& noise)
 
 std::vector<int16_t> synthesise(const std::vector<Note>& notes, const std::string& name)
 {
-    double end = 0;
+    // The sound lasts until its last note ends, counted in whole samples.
+    const auto firstSample = [](const Note& n) { return std::lround(n.start * RATE / 1000); };
+    const auto sampleCount = [](const Note& n) { return std::lround(n.length * RATE / 1000); };
+    long end = 0;
     for (const Note& n : notes)
-        end = std::max(end, n.start + n.length);
-    std::vector<double> mix(static_cast<size_t>(std::lround(end * RATE / 1000)), 0.0);
+        end = std::max(end, firstSample(n) + sampleCount(n));
+    std::vector<double> mix(static_cast<size_t>(end), 0.0);
     for (const Note& n : notes) {
-        const long first = std::lround(n.start * RATE / 1000);
-        const long count = std::lround(n.length * RATE / 1000);
+        const long first = firstSample(n), count = sampleCount(n);
         const double attack = ATTACK_MS * RATE / 1000;
         double phase = 0;
         uint32_t noise = 1;
