@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,20 @@ void B(Sint16 from, Sint16 to)
     RunOneTick();
 }
 
+// The mixer's buffers mixed so far, counted on the audio thread.
+std::atomic<int> mixes;
+
+// Waits until nothing plays, then for a few more buffers of silence: more
+// than the 20 ms that part two stretches, however late the audio thread runs.
+void PlayOut()
+{
+    while (Mix_Playing(-1))
+        SDL_Delay(5);
+    const int seen = mixes;
+    while (mixes < seen + 3)
+        SDL_Delay(5);
+}
+
 class SoundOut : public GameTest {
 protected:
     void SetUp() override
@@ -59,6 +74,7 @@ protected:
         ASSERT_EQ(frequency, RATE);
         ASSERT_EQ(format, AUDIO_S16LSB);
         ASSERT_EQ(channels, 2);
+        Mix_SetPostMix([](void*, Uint8*, int) { ++mixes; }, nullptr);
         _movePause = 0;
         StartSeeded(11);
         // A press, as any the player makes, sets the mixer to the game's volume.
@@ -76,9 +92,7 @@ protected:
     // complete, and splits it at silences of 20 ms or more.
     std::vector<Stretch> Heard(size_t& framesWritten)
     {
-        while (Mix_Playing(-1))
-            SDL_Delay(5);
-        SDL_Delay(100);
+        PlayOut();
         ReleaseSounds();
         Mix_CloseAudio();
         std::ifstream in(file, std::ios::binary);
@@ -115,22 +129,18 @@ protected:
         return heard;
     }
 
-    // Plays a tone of a known length through the mixer. Its stretch in the
-    // file gives the file's frames per frame of the mixer: sdl12-compat hands
-    // the mixer's output to a device that runs at a rate of its own.
-    void PlayTone()
+    // Plays a tone of a known length through the mixer and lets it end.
+    void PlayTone(int frames)
     {
-        tone.assign(2 * TONE_FRAMES, 1000);
-        Mix_Chunk* chunk =
-            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(tone.data()), 2 * 2 * TONE_FRAMES);
+        tone.assign(2 * static_cast<size_t>(frames), 1000);
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(tone.data()),
+                                             static_cast<Uint32>(2 * 2 * frames));
         Mix_PlayChannel(-1, chunk, 0);
-        while (Mix_Playing(-1))
-            SDL_Delay(5);
-        SDL_Delay(50);
+        PlayOut();
         Mix_FreeChunk(chunk);
     }
 
-    static constexpr int TONE_FRAMES = RATE / 10;
+    static constexpr int SHORT_TONE = RATE / 10, LONG_TONE = RATE / 5;
     std::string dir, file;
     std::vector<Sint16> tone;
 };
@@ -146,17 +156,24 @@ class EveryAction : public SoundOut, public ::testing::WithParamInterface<Action
 TEST_P(EveryAction, PlaysItsOwnSoundOnceWhenTheSoundIsOn)
 {
     const ActionCase& c = GetParam();
-    PlayTone();
+    // sdl12-compat hands the mixer's output to a device at a rate of its own,
+    // whose resampler also spreads every edge a little: two tones of known
+    // lengths tell the file's frames per frame of sound and the spread.
+    PlayTone(SHORT_TONE);
+    PlayTone(LONG_TONE);
     SetSound(true);
     c.act();
     size_t written = 0;
     const std::vector<Stretch> heard = Heard(written);
-    ASSERT_EQ(heard.size(), 2u) << c.name << ": the tone, then the sound";
-    const double scale = static_cast<double>(heard[0].frames) / TONE_FRAMES;
-    const double expected = FramesOf(c.soundSize) * scale;
+    ASSERT_EQ(heard.size(), 3u) << c.name << ": two tones, then the sound";
+    const double scale =
+        static_cast<double>(heard[1].frames - heard[0].frames) / (LONG_TONE - SHORT_TONE);
+    const double spread = heard[0].frames - SHORT_TONE * scale;
+    const double expected = FramesOf(c.soundSize) * scale + spread;
     // The fade ends in samples too quiet to leave a trace: within 2 ms.
-    EXPECT_NEAR(heard[1].frames, expected, RATE / 500 * scale)
-        << c.name << ", " << heard[0].frames << " frames of file for " << TONE_FRAMES << " of tone";
+    EXPECT_NEAR(heard[2].frames, expected, RATE / 500 * scale)
+        << c.name << ": the tones took " << heard[0].frames << " and " << heard[1].frames
+        << " frames of the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, EveryAction,
@@ -215,14 +232,12 @@ TEST_F(SoundOut, TheVolumeButtonsSetHowLoudAMoveSounds)
     SetSound(true);
     LayRow({"2H", "5S", "9C", "5C"});
     B(3, 2);
-    while (Mix_Playing(-1))
-        SDL_Delay(5);
+    PlayOut();
     for (int i = 0; i < 7; ++i) {
         Press(BUTTON_VOLDOWN);
         Release(BUTTON_VOLDOWN);
     }
     ASSERT_EQ(_VOLUME, 57);
-    SDL_Delay(50);
     LayRow({"2H", "5S", "9C", "5C"});
     B(3, 2);
     size_t written = 0;
