@@ -114,8 +114,8 @@ std::vector<Line> HelpLines()
         {Look::TEXT, Name(BUTTON_UP) + ": move the cursor, up and down six cards a"},
         {Look::MORE, "line. Going right, it stops at the selected card."},
         {Look::TEXT, "The number under the stock counts the cards in play."},
-        {Look::TEXT, Name(BUTTON_START) + ": menu.  " + Name(BUTTON_VOLUP) + " " +
-                         Name(BUTTON_VOLDOWN) + ": volume."},
+        {Look::TEXT, Name(BUTTON_START) + ": the menu: New Game, Option, Quit.  " +
+                         Name(BUTTON_VOLUP) + "/" + Name(BUTTON_VOLDOWN) + ": volume."},
     };
 }
 
