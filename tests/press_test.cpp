@@ -188,9 +188,34 @@ TEST_F(PlayPresses, BHeldAfterOptionNeverChoosesAgain)
     EXPECT_EQ(doneWithBHeld, 0) << "a held B reached Quit and quit";
     EXPECT_EQ(menuWithBHeld, 1);
     EXPECT_EQ(rowAfterClose, 5) << "the held Y dealt";
-    EXPECT_EQ(selectedAfterClose, 3) << "the B that chose Option selected the card under the cursor";
+    EXPECT_EQ(selectedAfterClose, 3)
+        << "the B that chose Option selected the card under the cursor";
     EXPECT_EQ(reopenedOn, MENU_QUIT) << "the menu reopens on the item last highlighted";
     EXPECT_EQ(quitByB, 1);
+}
+
+TEST_F(PlayPresses, AHeldDirectionStillMovesOnceATick)
+{
+    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH"});
+    const int cursorBefore = mx;
+    int moves = -1;
+    Uint32 ticksHeld = 0;
+    RunGameWith([&] {
+        Push(ButtonEvent(BUTTON_LEFT, true));
+        Settle();
+        const Uint32 pressed = Locked(TicksRun);
+        SDL_Delay(450);
+        Push(ButtonEvent(BUTTON_LEFT, false));
+        Settle();
+        ticksHeld = Locked(TicksRun) - pressed;
+        AfterTicks(3);
+        moves = Locked([&] { return cursorBefore - mx; });
+    });
+    ASSERT_GE(ticksHeld, 3u) << "the ticks stalled";
+    // One move a tick while it is held; a tick may begin between the press
+    // and its count, or between the release and its count.
+    EXPECT_GE(moves, static_cast<int>(std::min<Uint32>(ticksHeld - 1, 11)));
+    EXPECT_LE(moves, static_cast<int>(ticksHeld + 1));
 }
 
 // A pattern of presses of one button: taps of one length with one gap
@@ -208,8 +233,8 @@ std::ostream& operator<<(std::ostream& out, const PressPattern& pattern)
     return out << pattern.name;
 }
 
-class PlayPressPatterns : public PlayPresses, public ::testing::WithParamInterface<PressPattern> {
-};
+class PlayPressPatterns : public PlayPresses,
+                          public ::testing::WithParamInterface<PressPattern> { };
 
 TEST_P(PlayPressPatterns, GiveOneActionAPress)
 {
@@ -230,43 +255,38 @@ TEST_P(PlayPressPatterns, GiveOneActionAPress)
         }
         // Every press has had its tick, and three more show no extra action.
         AfterTicks(static_cast<Uint32>(p.taps) + 3);
-        actions = Locked([&] {
-            return p.button == BUTTON_Y ? numOfBadak - rowBefore : cursorBefore - mx;
-        });
+        actions = Locked(
+            [&] { return p.button == BUTTON_Y ? numOfBadak - rowBefore : cursorBefore - mx; });
     });
     EXPECT_GE(actions, p.fewest);
     EXPECT_LE(actions, p.most);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, PlayPressPatterns,
-    ::testing::Values(
-        // Y deals once a press however long it is held.
-        PressPattern{"YTappedOnce", BUTTON_Y, 1, 0, 0, 1, 1},
-        PressPattern{"YTapOfTenMs", BUTTON_Y, 1, 10, 0, 1, 1},
-        PressPattern{"YHeldTwoAndAHalfTicks", BUTTON_Y, 1, 250, 0, 1, 1},
-        PressPattern{"YTwiceAtOnce", BUTTON_Y, 2, 0, 0, 2, 2},
-        PressPattern{"YTwiceTenMsApart", BUTTON_Y, 2, 5, 10, 2, 2},
-        PressPattern{"YTwiceThirtyMsApart", BUTTON_Y, 2, 10, 30, 2, 2},
-        PressPattern{"YTwiceSixtyMsApart", BUTTON_Y, 2, 10, 60, 2, 2},
-        PressPattern{"YTwiceATickApart", BUTTON_Y, 2, 10, 100, 2, 2},
-        PressPattern{"YTwiceATickAndABitApart", BUTTON_Y, 2, 10, 120, 2, 2},
-        PressPattern{"YThriceInAHundredMs", BUTTON_Y, 3, 10, 35, 3, 3},
-        PressPattern{"YThriceHeldJustUnderATick", BUTTON_Y, 3, 90, 10, 3, 3},
-        PressPattern{"YThriceHeldJustOverATick", BUTTON_Y, 3, 110, 20, 3, 3},
-        PressPattern{"YSixTimesAtOnce", BUTTON_Y, 6, 0, 0, 6, 6},
-        // Left moves once a tap; its taps are pushed press and release together,
-        // so that a late thread cannot turn a tap into a hold.
-        PressPattern{"LeftTappedOnce", BUTTON_LEFT, 1, 0, 0, 1, 1},
-        PressPattern{"LeftTwiceAtOnce", BUTTON_LEFT, 2, 0, 0, 2, 2},
-        PressPattern{"LeftTwiceThirtyMsApart", BUTTON_LEFT, 2, 0, 30, 2, 2},
-        PressPattern{"LeftTwiceATickApart", BUTTON_LEFT, 2, 0, 100, 2, 2},
-        PressPattern{"LeftThriceInAHundredMs", BUTTON_LEFT, 3, 0, 40, 3, 3},
-        // Held, it repeats at every tick: four or five in 450 ms, one either
-        // way on a loaded machine, and more than a tap ever gives.
-        PressPattern{"LeftHeldForFourTicksAndAHalf", BUTTON_LEFT, 1, 450, 0, 3, 6}),
-    [](const ::testing::TestParamInfo<PressPattern>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Taps, PlayPressPatterns,
+                         ::testing::Values(
+                             // Y deals once a press however long it is held.
+                             PressPattern{"YTappedOnce", BUTTON_Y, 1, 0, 0, 1, 1},
+                             PressPattern{"YTapOfTenMs", BUTTON_Y, 1, 10, 0, 1, 1},
+                             PressPattern{"YHeldTwoAndAHalfTicks", BUTTON_Y, 1, 250, 0, 1, 1},
+                             PressPattern{"YTwiceAtOnce", BUTTON_Y, 2, 0, 0, 2, 2},
+                             PressPattern{"YTwiceTenMsApart", BUTTON_Y, 2, 5, 10, 2, 2},
+                             PressPattern{"YTwiceThirtyMsApart", BUTTON_Y, 2, 10, 30, 2, 2},
+                             PressPattern{"YTwiceSixtyMsApart", BUTTON_Y, 2, 10, 60, 2, 2},
+                             PressPattern{"YTwiceATickApart", BUTTON_Y, 2, 10, 100, 2, 2},
+                             PressPattern{"YTwiceATickAndABitApart", BUTTON_Y, 2, 10, 120, 2, 2},
+                             PressPattern{"YThriceInAHundredMs", BUTTON_Y, 3, 10, 35, 3, 3},
+                             PressPattern{"YThriceHeldJustUnderATick", BUTTON_Y, 3, 90, 10, 3, 3},
+                             PressPattern{"YThriceHeldJustOverATick", BUTTON_Y, 3, 110, 20, 3, 3},
+                             PressPattern{"YSixTimesAtOnce", BUTTON_Y, 6, 0, 0, 6, 6},
+                             // Left moves once a tap; its taps are pushed press and release
+                             // together, so that a late thread cannot turn a tap into a hold.
+                             PressPattern{"LeftTappedOnce", BUTTON_LEFT, 1, 0, 0, 1, 1},
+                             PressPattern{"LeftTwiceAtOnce", BUTTON_LEFT, 2, 0, 0, 2, 2},
+                             PressPattern{"LeftTwiceThirtyMsApart", BUTTON_LEFT, 2, 0, 30, 2, 2},
+                             PressPattern{"LeftTwiceATickApart", BUTTON_LEFT, 2, 0, 100, 2, 2},
+                             PressPattern{"LeftThriceInAHundredMs", BUTTON_LEFT, 3, 0, 40, 3, 3}),
+                         [](const ::testing::TestParamInfo<PressPattern>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
