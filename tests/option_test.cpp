@@ -19,6 +19,14 @@ namespace {
 
 constexpr Uint16 TABLE = 0x4C4A;
 
+// A press and release as the event loop takes them, then one tick.
+void TapAndTick(Uint8 button)
+{
+    Press(button);
+    Release(button);
+    RunOneTick();
+}
+
 class OptionPage : public GameTest {
 protected:
     void SetUp() override
@@ -27,8 +35,7 @@ protected:
         StartSeeded(11);
         isMenu = 1;
         _currMenu = MENU_OPTION;
-        isBkey = 1;
-        RunOneTick();
+        TapAndTick(BUTTON_B);
         ASSERT_EQ(isOption, 1);
     }
 };
@@ -80,8 +87,7 @@ TEST_F(OptionPage, BOnSoundTurnsItOnAndOffAndStaysOnThePage)
     EXPECT_FALSE(SoundIsOn()) << "each run starts with the sound off";
     const std::vector<Uint16> off = ScreenCopy();
     for (bool on : {true, false}) {
-        isBkey = 1;
-        RunOneTick();
+        TapAndTick(BUTTON_B);
         EXPECT_EQ(SoundIsOn(), on);
         EXPECT_EQ(isBkey, 0);
         EXPECT_EQ(isOption, 1);
@@ -94,18 +100,17 @@ TEST_F(OptionPage, BackXAndSelectReturnToTheMenuOnOption)
     struct Case {
         const char* name;
         Uint8 line;
+        Uint8 button;
         Uint8* flag;
     };
-    for (const Case& c : {Case{"B on Back", OPTION_BACK, &isBkey}, Case{"X", OPTION_SOUND, &isXkey},
-                          Case{"Select", OPTION_SOUND, &isSelectKey}}) {
-        if (!isOption) {
-            isBkey = 1;
-            RunOneTick();
-        }
+    for (const Case& c : {Case{"B on Back", OPTION_BACK, BUTTON_B, &isBkey},
+                          Case{"X", OPTION_SOUND, BUTTON_X, &isXkey},
+                          Case{"Select", OPTION_SOUND, BUTTON_SELECT, &isSelectKey}}) {
+        if (!isOption)
+            TapAndTick(BUTTON_B);
         ASSERT_EQ(isOption, 1) << c.name;
         _currOption = c.line;
-        *c.flag = 1;
-        RunOneTick();
+        TapAndTick(c.button);
         EXPECT_EQ(isOption, 0) << c.name;
         EXPECT_EQ(isMenu, 1) << c.name;
         EXPECT_EQ(_currMenu, MENU_OPTION) << c.name;
@@ -116,6 +121,22 @@ TEST_F(OptionPage, BackXAndSelectReturnToTheMenuOnOption)
         RunOneTick();
         EXPECT_EQ(isOption, 0) << c.name << ": the menu stays";
     }
+}
+
+TEST_F(OptionPage, GoesBackOnlyWithAPressMadeWhileOpen)
+{
+    TapAndTick(BUTTON_X);
+    ASSERT_EQ(isOption, 0);
+    Press(BUTTON_X);  // held in the menu, where it does nothing
+    RunOneTick();
+    TapAndTick(BUTTON_B);
+    ASSERT_EQ(isOption, 1);
+    RunOneTick();
+    EXPECT_EQ(isOption, 1) << "an X held from the menu does not close the page";
+    Release(BUTTON_X);
+    RunOneTick();
+    TapAndTick(BUTTON_X);
+    EXPECT_EQ(isOption, 0) << "a fresh X does";
 }
 
 TEST_F(OptionPage, PlayIsNeitherActedOnNorCleared)
@@ -153,8 +174,7 @@ TEST_F(OptionPage, StartClosesPageAndMenuTogether)
     Press(BUTTON_START);
     Release(BUTTON_START);
     EXPECT_EQ(_currMenu, MENU_OPTION);
-    isBkey = 1;
-    RunOneTick();
+    TapAndTick(BUTTON_B);
     EXPECT_EQ(isOption, 1);
     EXPECT_EQ(_currOption, OPTION_SOUND);
 }
