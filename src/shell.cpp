@@ -82,7 +82,7 @@ int Init()
     image = IMG_Load_RW(SDL_RWFromConstMem(iImage, static_cast<int>(iImage_size)), 1);
     if (!Decoded(image, "card atlas"))
         return 0;
-    SDL_SetColorKey(image, SDL_SRCCOLORKEY, 0xFF00);
+    image = KeyedArt(image);
     AtlasChanged();
     InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), 243, 180, 3, 0, 18);
     if (!Decoded(menu, "menu sprite"))
