@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -524,23 +525,37 @@ const GoldenCase GOLDEN[] = {
     {"empty-stock.png", "--seed 7 --deal 48 --move 43:42 --move 1:0 --cursor 40"},
     {"discard.png", "--seed 7 --deal 10 --move 0:1"},
     {"count-below-ten.png", "--seed 7 --deal 20 --count 7 --cursor 0"},
+    {"menu-open.png", "--seed 7 --deal 2 --select 3 --cursor 5 --count 7 --menu 1"},
 };
 
-// Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat.
-int BlendTolerance()
+// The selected card is drawn a second time at alpha 110 over its tint, and
+// the libraries round that blend differently: classic SDL 1.2 shifts the
+// destination up and divides by 256, SDL2 under sdl12-compat expands through
+// tables and divides by 255. Inside the selected card's place a channel may
+// therefore be one step off; every other pixel is exact.
+constexpr int BLEND_STEPS = 1;
+
+// Where the blend lies: the place of the card --select names, if any.
+SDL_Rect BlendedPlace(const char* options)
 {
-    const SDL_version* linked = SDL_Linked_Version();
-    return SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50)
-               ? 2
-               : 0;
+    const char* select = std::strstr(options, "--select ");
+    if (!select)
+        return SDL_Rect{0, 0, 0, 0};
+    const int slot = std::atoi(select + std::strlen("--select "));
+    return SDL_Rect{Sint16(4 + 39 * (slot % 6)), Sint16(4 + 24 * (slot / 6)), 36, 49};
 }
 
-bool Close(Uint16 a, Uint16 b, int tolerance)
+bool Inside(const SDL_Rect& place, int x, int y)
+{
+    return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+}
+
+bool Close(Uint16 a, Uint16 b, int steps)
 {
     const int shifts[] = {11, 5, 0};
     const int masks[] = {0x1F, 0x3F, 0x1F};
     for (int c = 0; c < 3; ++c)
-        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > tolerance)
+        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > steps)
             return false;
     return true;
 }
@@ -551,8 +566,8 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
 {
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
-    const int tolerance = BlendTolerance();
     for (const GoldenCase& c : GOLDEN) {
+        const SDL_Rect blended = BlendedPlace(c.options);
         const std::string shot = dir + "/" + c.file;
         const std::string command =
             std::string(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";
@@ -569,7 +584,8 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
             for (int x = 0; x < 320; ++x) {
                 const Uint16 want = Packed(PixelAt(golden, x, y));
                 const Uint16 got = Packed(PixelAt(painted, x, y));
-                if (!Close(want, got, tolerance) && differing++ < 3)
+                const int steps = Inside(blended, x, y) ? BLEND_STEPS : 0;
+                if (!Close(want, got, steps) && differing++ < 3)
                     ADD_FAILURE() << c.file << " (" << x << ", " << y << "): 0x" << std::hex << want
                                   << " expected, 0x" << got << " painted";
             }
