@@ -31,10 +31,9 @@ std::vector<std::string> stateLines;
 SDL_Surface* Font()
 {
     if (!font) {
-        font = IMG_Load_RW(SDL_RWFromConstMem(iFont, static_cast<int>(iFont_size)), 1);
+        font = KeyedArt(IMG_Load_RW(SDL_RWFromConstMem(iFont, static_cast<int>(iFont_size)), 1));
         if (!font)
             return nullptr;
-        SDL_SetColorKey(font, SDL_SRCCOLORKEY, KEY_GREEN);
         // A glyph is as wide as its inked columns, with one blank column after.
         SDL_LockSurface(font);
         const Uint8 bytes = font->format->BytesPerPixel;
