@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@ Uint32 liveTick = NO_TICK;
 Uint32 lastAddedTick = SET_TIMER_TICK;
 bool inTick;
 Uint32 ticksRun;
+std::atomic<bool> ticksMayRun;
 
 // Only a series that is still live goes on; before the first series, and
 // once ticks have stopped, there is none.
@@ -270,6 +272,7 @@ Uint32 DrawSet(Uint32)
 
 void StartTicks()
 {
+    ticksMayRun = true;
     liveTick = ++lastAddedTick;
     tmSet =
         SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
@@ -286,6 +289,12 @@ void StopTicks()
         LockGame();
     }
     UnlockGame();
+    ticksMayRun = false;
+}
+
+bool TicksMayRun()
+{
+    return ticksMayRun;
 }
 
 void RunOneTick()
