@@ -82,7 +82,7 @@ Ending WatchEnd(pid_t child, int limitMs, bool killAfter = true)
             const long cpu = CpuTicks(child);
             if (cpu >= 0 && windowCpu >= 0)
                 end.busiest = std::max(end.busiest, static_cast<double>(cpu - windowCpu) * 1000.0 /
-                                                    static_cast<double>(hz * window));
+                                                        static_cast<double>(hz * window));
             windowCpu = cpu;
             windowStart = Clock::now();
         }
@@ -131,6 +131,8 @@ private:
 // What every end must be: quick, idle, no crash, handed over.
 void ExpectGoodEnd(const Ending& end, const GameRun& run, const std::string& what)
 {
+    std::printf("%s: %s after %d ms, at most %.0f %% of a core\n", what.c_str(),
+                end.gone ? "gone" : "still running", end.ms, end.busiest * 100);
     EXPECT_TRUE(end.gone) << what << ": still running after " << end.ms << " ms";
     EXPECT_LT(end.busiest, 0.9) << what << ": used " << end.busiest << " of a core";
     EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
@@ -233,6 +235,8 @@ void SignalInThePause(int signalNumber, int rounds, bool expectNote)
         GameRun run;
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
+        // The child must not write out what the test has buffered.
+        fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             close(pipeEnds[0]);
@@ -253,6 +257,8 @@ void SignalInThePause(int signalNumber, int rounds, bool expectNote)
         kill(child, signalNumber);
         const Ending end = WatchEnd(child, 3000);
         const std::string what = "round " + std::to_string(round);
+        std::printf("%s: %s after %d ms, at most %.0f %% of a core\n", what.c_str(),
+                    end.gone ? "gone" : "still running", end.ms, end.busiest * 100);
         EXPECT_TRUE(end.gone) << what;
         EXPECT_LT(end.busiest, 0.9) << what;
         EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
@@ -284,6 +290,8 @@ public:
         int ends[2];
         if (pipe(ends) != 0)
             return;
+        // The child must not write out what the test has buffered.
+        fflush(nullptr);
         server_ = fork();
         if (server_ == 0) {
             close(ends[0]);

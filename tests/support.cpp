@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -193,6 +194,8 @@ void DefaultTerminationSignals()
 pid_t StartProgram(const char* program, const std::vector<std::string>& environment,
                    const std::string& outputFile, const std::string& errorFile)
 {
+    // The child must not write out what the test has buffered.
+    fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         DefaultTerminationSignals();
