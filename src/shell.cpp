@@ -44,6 +44,11 @@ extern "C" void OnQuitSignal(int)
 // so nothing the tick uses is freed under it.
 void HandOverAtOnce()
 {
+    // The launcher inherits the signal mask: SDL's threads block the
+    // termination signals, and a handler blocks its own signal.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     [[maybe_unused]] const int changed = chdir(LauncherDirectory());
     execl(LauncherPath(), LauncherPath(), static_cast<char*>(nullptr));
 }
@@ -168,8 +173,7 @@ void Quit()
     SDL_Quit();
     // exec does not flush stdio: a start-up message would be lost on a pipe.
     fflush(stdout);
-    [[maybe_unused]] const int changed = chdir(LauncherDirectory());
-    execl(LauncherPath(), LauncherPath(), static_cast<char*>(nullptr));
+    HandOverAtOnce();
 }
 
 void HandleEvent(const SDL_Event& received)

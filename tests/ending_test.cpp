@@ -137,6 +137,8 @@ void ExpectGoodEnd(const Ending& end, const GameRun& run, const std::string& wha
     EXPECT_LT(end.busiest, 0.9) << what << ": used " << end.busiest << " of a core";
     EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
     EXPECT_TRUE(run.LauncherRan()) << what << ": the launcher did not start";
+    EXPECT_NE(FileText(run.Record()).find("SigBlk:\t0000000000000000"), std::string::npos)
+        << what << ": the launcher starts with signals blocked: " << FileText(run.Record());
     EXPECT_EQ(FileText(run.Errors()).find("fatal signal"), std::string::npos)
         << what << ": " << FileText(run.Errors());
 }
