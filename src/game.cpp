@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "layout.h"
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
@@ -37,11 +38,6 @@ Card DrawFromDeck()
     }
 }
 
-void PushScreen()
-{
-    SDL_UpdateRect(screen, 0, 0, 320, 240);
-}
-
 // Which scheduled tick may run. A tick from SDL_AddTimer carries its number
 // as the timer's parameter; a tick re-armed with SDL_SetTimer is
 // SET_TIMER_TICK. The two SDL 1.2 libraries differ in which pending timers
@@ -65,11 +61,14 @@ void RearmTick()
     SDL_SetTimer(_timer, DrawSet);
 }
 
-// One tick; the lock is held by the caller.
-void Tick()
+enum class MenuChoice { NONE, NEW_GAME, QUIT };
+
+// A tick with the menu open: a step moves the highlight once per press, then
+// B or Select chooses the item reached. Option does nothing and leaves its
+// button set.
+MenuChoice MenuStep()
 {
-    ++ticksRun;
-    if (isMenu && moveY) {
+    if (moveY) {
         if (moveY < 0)
             MenuItemUP();
         else
@@ -78,30 +77,19 @@ void Tick()
         isRIGHTkey = 0;
         moveY = 0;
     }
-    if (isMenu && (isSelectKey || isBkey)) {
-        if (_currMenu == MENU_NEW_GAME) {
-            isSelectKey = 0;
-            isBkey = 0;
-            Start();
-            isMenu = 0;
-            PushScreen();
-            RearmTick();
-            return;
-        }
-        if (_currMenu == MENU_QUIT) {
-            done = 1;
-            liveTick = NO_TICK;
-            SDL_RemoveTimer(tmSet);
-            return;
-        }
+    if (!isSelectKey && !isBkey)
+        return MenuChoice::NONE;
+    if (_currMenu == MENU_NEW_GAME) {
+        isSelectKey = 0;
+        isBkey = 0;
+        return MenuChoice::NEW_GAME;
     }
-    if (isMenu) {
-        ShowMenu(1);
-        PushScreen();
-        RearmTick();
-        return;
-    }
+    return _currMenu == MENU_QUIT ? MenuChoice::QUIT : MenuChoice::NONE;
+}
 
+// A tick of play: deal, select or move, cancel, then the cursor.
+void PlayStep()
+{
     if (isYkey && isBack) {
         DealFromStock();
         isYkey = 0;
@@ -112,8 +100,7 @@ void Tick()
         } else {
             if (MoveAllowed(setX, mx))
                 EraseCard();
-            if (mx > numOfBadak - 1)
-                mx = static_cast<Sint16>(numOfBadak - 1);
+            KeepCursorOnRow();
         }
         isBkey = 0;
     }
@@ -122,11 +109,34 @@ void Tick()
         isXkey = 0;
     }
     SetMyPos();
+}
 
-    DrawPan();
-    if (!isMenu)
-        ShowMenu(0);
-    PushScreen();
+// One tick; the lock is held by the caller. Every tick but Quit's ends with a
+// frame pushed and the next tick armed.
+void Tick()
+{
+    ++ticksRun;
+    if (isMenu) {
+        switch (MenuStep()) {
+        case MenuChoice::QUIT:
+            done = 1;
+            liveTick = NO_TICK;
+            SDL_RemoveTimer(tmSet);
+            return;
+        case MenuChoice::NEW_GAME:
+            isMenu = 0;
+            Start();
+            break;
+        case MenuChoice::NONE:
+            // The table is not repainted while the menu is open.
+            ShowMenu(1);
+            break;
+        }
+    } else {
+        PlayStep();
+        PaintFrame();
+    }
+    PushFrame();
     RearmTick();
 }
 
@@ -179,7 +189,7 @@ void DealFromGenerator()
         deck[i] = DrawFromDeck();
 }
 
-void Start()
+void ResetGame()
 {
     isBack = 1;
     dumy.suit = EMPTY_SUIT;
@@ -189,8 +199,12 @@ void Start()
     setX = NO_SELECTION;
     mx = 3;
     SetCard();
-    DrawPan();
-    ShowMenu(0);
+}
+
+void Start()
+{
+    ResetGame();
+    PaintFrame();
 }
 
 void DealFromStock()
@@ -216,11 +230,11 @@ void SetMyPos()
         return;
     const int last = numOfBadak - 1;
     if (moveY == -1) {
-        if (mx - 6 >= 0)
-            mx = static_cast<Sint16>(mx - 6);
+        if (mx - CARDS_PER_LINE >= 0)
+            mx = static_cast<Sint16>(mx - CARDS_PER_LINE);
     } else if (moveY == 1) {
-        if (mx + 6 <= last)
-            mx = static_cast<Sint16>(mx + 6);
+        if (mx + CARDS_PER_LINE <= last)
+            mx = static_cast<Sint16>(mx + CARDS_PER_LINE);
     }
     if (moveX == -1) {
         mx = static_cast<Sint16>(mx - 1);
@@ -238,6 +252,14 @@ void SetMyPos()
 
 void EraseCard()
 {
+    MoveSelectedCard();
+    PaintFrame();
+    PushFrame();
+    PauseTick(_movePause);
+}
+
+void MoveSelectedCard()
+{
     dumy = pan[mx];
     pan[mx] = pan[setX];
     pan[setX].suit = EMPTY_SUIT;
@@ -245,10 +267,6 @@ void EraseCard()
     --numOfCard;
     --numOfBadak;
     setX = NO_SELECTION;
-    DrawPan();
-    ShowMenu(0);
-    PushScreen();
-    PauseTick(_movePause);
 }
 
 void ResetCard()
@@ -258,6 +276,12 @@ void ResetCard()
         return;
     for (int i = setX; i <= n - 2; ++i)
         pan[i] = pan[i + 1];
+}
+
+void KeepCursorOnRow()
+{
+    if (mx > numOfBadak - 1)
+        mx = static_cast<Sint16>(numOfBadak - 1);
 }
 
 Uint32 DrawSet(Uint32, void* param)
