@@ -59,7 +59,7 @@ long CpuTicks(pid_t pid)
 struct Ending {
     bool gone = false;   // ended on its own within the limit
     int ms = 0;          // from the watch's start to the end
-    double busiest = 0;  // the most of one core used in any 200 ms meanwhile
+    double busiest = 0;  // the most of one core used in any half second meanwhile
     bool signalled = false;
     int signalNumber = 0;
 };
@@ -78,7 +78,9 @@ Ending WatchEnd(pid_t child, int limitMs, bool killAfter = true)
         waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
         const bool exited = info.si_pid == child;
         const int window = MsSince(windowStart);
-        if (window >= 200 || (exited && window >= 100)) {
+        // Half a second: a spin shows at once, while a start-up or a shutdown
+        // that is slow under a sanitizer does not count as one.
+        if (window >= 500) {
             const long cpu = CpuTicks(child);
             if (cpu >= 0 && windowCpu >= 0)
                 end.busiest = std::max(end.busiest, static_cast<double>(cpu - windowCpu) * 1000.0 /
