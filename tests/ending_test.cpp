@@ -446,8 +446,8 @@ TEST(Ending, WithoutADisplayTheGameSaysSoOrShowsItselfInTheTerminal)
             continue;
         }
         ExpectGoodEnd(end.gone ? end : WatchEnd(child, 0), run, what);
+        // "Unable to find a display: ...", or SDL_Init's own refusal.
         EXPECT_EQ(output.rfind("Unable to ", 0), 0u) << what << ": " << output;
-        EXPECT_NE(output.find("display"), std::string::npos) << what << ": " << output;
     }
 }
 
