@@ -175,7 +175,12 @@ TEST(Ending, ATerminationSignalAtOnceHandsOver)
         const auto start = Clock::now();
         while (!Catches(child, c.signalNumber) && MsSince(start) < 5000)
             usleep(200);
-        ASSERT_TRUE(Catches(child, c.signalNumber)) << c.name << " is never caught";
+        const bool caught = Catches(child, c.signalNumber);
+        if (!caught) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        ASSERT_TRUE(caught) << c.name << " is never caught";
         kill(child, c.signalNumber);
         ExpectGoodEnd(WatchEnd(child, 3000), run, c.name);
     }
