@@ -20,7 +20,7 @@ Uint8 numOfCard;
 Sint16 setX;
 Sint16 mx;
 Sint8 isBack = 1;
-Uint32 _movePause = 300;
+Uint32 movePause = 300;
 
 namespace {
 
@@ -253,7 +253,7 @@ void EraseCard()
     MoveSelectedCard();
     PaintFrame();
     PushFrame();
-    PauseTick(_movePause);
+    PauseTick(movePause);
 }
 
 void MoveSelectedCard()

@@ -66,7 +66,7 @@ TEST_F(Play, AShortGame)
         }
         EXPECT_EQ(Locked([] { return mx; }), 0);
         Tap(BUTTON_B);  // onto the 5 of spades, three places away
-        SDL_Delay(tickAndABit + _movePause);
+        SDL_Delay(tickAndABit + movePause);
         Tap(BUTTON_Y);
         SDL_Delay(tickAndABit);
         Tap(BUTTON_B);

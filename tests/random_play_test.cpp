@@ -111,7 +111,7 @@ protected:
     {
         GameTest::SetUp();
         InitStick(0);
-        _movePause = 0;
+        movePause = 0;
         // The rules are what is under test, not the blitter: the tick paints
         // into a surface of its own with drawing clipped away, and its pushes
         // of that surface do nothing. The frames are the render tests' matter.
