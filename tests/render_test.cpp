@@ -444,25 +444,6 @@ const GoldenCase GOLDEN[] = {
     {"count-below-ten.png", "--seed 7 --deal 20 --count 7 --cursor 0"},
 };
 
-// Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat.
-int BlendTolerance()
-{
-    const SDL_version* linked = SDL_Linked_Version();
-    return SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50)
-               ? 2
-               : 0;
-}
-
-bool Close(Uint16 a, Uint16 b, int tolerance)
-{
-    const int shifts[] = {11, 5, 0};
-    const int masks[] = {0x1F, 0x3F, 0x1F};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > tolerance)
-            return false;
-    return true;
-}
-
 class Golden : public ::testing::Test { };
 
 TEST_F(Golden, SnapshotsMatchTheCommittedFrames)

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <SDL_image.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "game.h"
+#include "layout.h"
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
@@ -166,10 +168,50 @@ SDL_Event QuitEvent()
 std::vector<Uint16> ScreenCopy()
 {
     std::vector<Uint16> pixels;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
             pixels.push_back(ScreenPixel(x, y));
     return pixels;
+}
+
+int BlendTolerance()
+{
+    const SDL_version* linked = SDL_Linked_Version();
+    return SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50)
+               ? 2
+               : 0;
+}
+
+bool Close(Uint16 a, Uint16 b, int tolerance)
+{
+    const int shifts[] = {11, 5, 0};
+    const int masks[] = {0x1F, 0x3F, 0x1F};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > tolerance)
+            return false;
+    return true;
+}
+
+void ExpectScreenIsGolden(const std::string& file)
+{
+    const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + file;
+    SDL_Surface* golden = IMG_Load(path.c_str());
+    ASSERT_NE(golden, nullptr) << path << ": " << IMG_GetError();
+    ASSERT_EQ(golden->w, SCREEN_WIDTH);
+    ASSERT_EQ(golden->h, SCREEN_HEIGHT);
+    const int tolerance = BlendTolerance();
+    int differing = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const Rgb colour = PixelAt(golden, x, y);
+            const Uint16 want = _565(colour.r, colour.g, colour.b);
+            const Uint16 got = ScreenPixel(x, y);
+            if (!Close(want, got, tolerance) && differing++ < 3)
+                ADD_FAILURE() << file << " (" << x << ", " << y << "): 0x" << std::hex << want
+                              << " expected, 0x" << got << " shown";
+        }
+    EXPECT_EQ(differing, 0) << file;
+    SDL_FreeSurface(golden);
 }
 
 std::string TempDir()

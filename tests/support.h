@@ -63,6 +63,13 @@ template <typename Read> auto Locked(Read read)
 
 std::vector<Uint16> ScreenCopy();
 
+// Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat:
+// the tolerance per RGB565 channel for the library loaded.
+int BlendTolerance();
+bool Close(Uint16 a, Uint16 b, int tolerance);
+// The screen shows the committed golden frame tests/golden/FILE.
+void ExpectScreenIsGolden(const std::string& file);
+
 struct ChildResult {
     int exitStatus = -1;  // exit code, or -1 when killed by a signal
     std::string output;   // what it wrote to standard output
