@@ -10,7 +10,8 @@ extern SDL_Surface* screen;
 extern SDL_Surface* image;
 // Ends the event loop: set by a quit event or the menu's Quit.
 extern Sint8 done;
-// The tick timer StartTicks added last; Quit in the menu removes it.
+// The tick timer StartTicks added last; the Start rule and the menu's Quit
+// remove it.
 extern SDL_TimerID tmSet;
 extern const Uint8 _timer;
 extern Sint8 _VOLUME;
