@@ -122,6 +122,7 @@ void Tick()
             SDL_RemoveTimer(tmSet);
             return;
         case MenuChoice::NEW_GAME:
+            // Closed first, so that Start's frame has the menu's closed look.
             isMenu = 0;
             Start();
             break;
