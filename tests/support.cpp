@@ -225,6 +225,26 @@ std::string TempDir()
     return name.data();
 }
 
+namespace {
+
+// Whether SIGTERM may be sent: the process has a handler of its own for it
+// (from the caught signals' mask in /proc), or it has ended already.
+bool TakesSigterm(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    if (!status)
+        return true;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+            return true;
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program)
 {
@@ -244,6 +264,10 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
         _exit(127);
     }
     if (signalAfterMs >= 0) {
+        // A SIGTERM before SDL has taken it over would kill the game outright,
+        // and a loaded machine can take long to start it.
+        for (int waited = 0; !TakesSigterm(child) && waited < 10000; waited += 5)
+            usleep(5 * 1000);
         usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
         kill(child, SIGTERM);
     }

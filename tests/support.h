@@ -78,7 +78,8 @@ struct ChildResult {
     bool launcherRan = false;
 };
 // Runs the test build of the game with extra environment settings; after
-// signalAfterMs (if not negative) it is sent SIGTERM.
+// signalAfterMs (if not negative) from when SDL handles SIGTERM in it, it is
+// sent SIGTERM.
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program = HANDOVER_PROGRAM);
 
