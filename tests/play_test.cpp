@@ -171,32 +171,6 @@ TEST_F(MenuReplay, StartStepsChoosesAndQuits)
 
 // ---- the real program, in real time --------------------------------------
 
-void Tap(Uint8 button)
-{
-    Push(ButtonEvent(button, true));
-    Push(ButtonEvent(button, false));
-}
-
-bool QueueEmpty()
-{
-    SDL_Event peek;
-    return SDL_PeepEvents(&peek, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 0;
-}
-
-// Waits, on the player's thread, until the event loop has taken every event
-// pushed and then n ticks have run whole, so that what the events do has
-// been done however loaded the machine is.
-void Settle(Uint32 n = 2)
-{
-    const Uint32 giveUp = SDL_GetTicks() + 10000;
-    while (!QueueEmpty() && SDL_GetTicks() < giveUp)
-        SDL_Delay(1);
-    const Uint32 from = Locked([] { return TicksRun(); });
-    while (Locked([] { return TicksRun(); }) < from + n && SDL_GetTicks() < giveUp)
-        SDL_Delay(5);
-    ASSERT_LT(SDL_GetTicks(), giveUp) << "the game stopped taking events or ticking";
-}
-
 class Play : public GameTest {
 protected:
     void SetUp() override
@@ -225,7 +199,7 @@ TEST_F(Play, StartTogglesLeaveOneTickEveryHundredMilliseconds)
             Tap(BUTTON_START);
             SDL_Delay(15);
         }
-        Settle();
+        AfterTicks(2);
         EXPECT_EQ(Locked([] { return isMenu; }), 0);
         const auto now = [] {
             return Locked([] { return std::pair{TicksRun(), SDL_GetTicks()}; });
@@ -256,7 +230,7 @@ TEST_F(Play, TapsShorterThanATickActOnce)
         Push(ButtonEvent(button, true));
         SDL_Delay(10);
         Push(ButtonEvent(button, false));
-        Settle();
+        AfterTicks(2);
     };
     RunGameWith([&] {
         quickTap(BUTTON_LEFT);
@@ -282,10 +256,7 @@ TEST_F(Play, QuitFromTheMenuEndsTheLoopAndTheTicks)
         Tap(BUTTON_B);
         // No quit event: the loop must end by itself. A game that never ends
         // is ended, so that the test fails rather than hangs.
-        const Uint32 giveUp = SDL_GetTicks() + 10000;
-        while (!Locked([] { return done; }) && SDL_GetTicks() < giveUp)
-            SDL_Delay(5);
-        if (!Locked([] { return done; })) {
+        if (!WaitFor([] { return done == 1; })) {
             ADD_FAILURE() << "Quit did not end the game";
             Push(QuitEvent());
         }

@@ -165,6 +165,49 @@ SDL_Event QuitEvent()
     return quit;
 }
 
+void Tap(Uint8 button)
+{
+    Push(ButtonEvent(button, true));
+    Push(ButtonEvent(button, false));
+}
+
+namespace {
+
+constexpr Uint32 GIVE_UP_MS = 5000;
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& what)
+{
+    const Uint32 begun = SDL_GetTicks();
+    while (!Locked(what)) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            return false;
+        SDL_Delay(2);
+    }
+    return true;
+}
+
+void Settle()
+{
+    const Uint32 begun = SDL_GetTicks();
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            break;
+        SDL_Delay(1);
+    }
+    // The loop takes the last event and handles it under the lock.
+    Locked([] { return 0; });
+}
+
+void AfterTicks(Uint32 n)
+{
+    Settle();
+    const Uint32 from = Locked(TicksRun);
+    EXPECT_TRUE(WaitFor([from, n] { return TicksRun() >= from + n; })) << "the ticks stopped";
+}
+
 std::vector<Uint16> ScreenCopy()
 {
     std::vector<Uint16> pixels;

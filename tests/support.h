@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ void Release(Uint8 button);
 // Puts an event in SDL's queue, as the console's joystick driver does.
 void Push(SDL_Event event);
 SDL_Event QuitEvent();
+// A press and its release pushed together.
+void Tap(Uint8 button);
 
 // Reads game state from another thread as the tick would see it.
 template <typename Read> auto Locked(Read read)
@@ -60,6 +63,15 @@ template <typename Read> auto Locked(Read read)
     UnlockGame();
     return value;
 }
+
+// For a player thread beside the real event loop and timer thread: they wait
+// for what the game has done, not for a time, so that they hold on a busy
+// machine. WaitFor waits until what holds, read under the lock, for at most
+// five seconds; Settle until the loop has taken and handled every event
+// pushed so far; AfterTicks until then n more ticks have run whole.
+bool WaitFor(const std::function<bool()>& what);
+void Settle();
+void AfterTicks(Uint32 n);
 
 std::vector<Uint16> ScreenCopy();
 
