@@ -217,20 +217,17 @@ std::vector<Uint16> ScreenCopy()
     return pixels;
 }
 
-int BlendTolerance()
+bool Inside(const SDL_Rect& place, int x, int y)
 {
-    const SDL_version* linked = SDL_Linked_Version();
-    return SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50)
-               ? 2
-               : 0;
+    return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
 }
 
-bool Close(Uint16 a, Uint16 b, int tolerance)
+bool Close(Uint16 a, Uint16 b, int steps)
 {
     const int shifts[] = {11, 5, 0};
     const int masks[] = {0x1F, 0x3F, 0x1F};
     for (int c = 0; c < 3; ++c)
-        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > tolerance)
+        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > steps)
             return false;
     return true;
 }
@@ -242,14 +239,18 @@ void ExpectScreenIsGolden(const std::string& file)
     ASSERT_NE(golden, nullptr) << path << ": " << IMG_GetError();
     ASSERT_EQ(golden->w, SCREEN_WIDTH);
     ASSERT_EQ(golden->h, SCREEN_HEIGHT);
-    const int tolerance = BlendTolerance();
+    const SDL_Rect blended =
+        setX == NO_SELECTION
+            ? SDL_Rect{0, 0, 0, 0}
+            : SDL_Rect{Sint16(RowCardX(setX)), Sint16(RowCardY(setX)), ATLAS_FACE.w, ATLAS_FACE.h};
     int differing = 0;
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             const Rgb colour = PixelAt(golden, x, y);
             const Uint16 want = _565(colour.r, colour.g, colour.b);
             const Uint16 got = ScreenPixel(x, y);
-            if (!Close(want, got, tolerance) && differing++ < 3)
+            const int steps = Inside(blended, x, y) ? BLEND_STEPS : 0;
+            if (!Close(want, got, steps) && differing++ < 3)
                 ADD_FAILURE() << file << " (" << x << ", " << y << "): 0x" << std::hex << want
                               << " expected, 0x" << got << " shown";
         }

@@ -75,11 +75,17 @@ void AfterTicks(Uint32 n);
 
 std::vector<Uint16> ScreenCopy();
 
-// Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat:
-// the tolerance per RGB565 channel for the library loaded.
-int BlendTolerance();
-bool Close(Uint16 a, Uint16 b, int tolerance);
-// The screen shows the committed golden frame tests/golden/FILE.
+// The selected card is drawn a second time at alpha 110 over its tint, and
+// the libraries round that blend differently: classic SDL 1.2 shifts the
+// destination up and divides by 256, SDL2 under sdl12-compat expands through
+// tables and divides by 255. Inside the selected card's place a channel may
+// therefore be one step off; every other pixel is exact.
+constexpr int BLEND_STEPS = 1;
+bool Inside(const SDL_Rect& place, int x, int y);
+// No RGB565 channel of a and b more than `steps` apart.
+bool Close(Uint16 a, Uint16 b, int steps);
+// The screen shows the committed golden frame tests/golden/FILE, within
+// BLEND_STEPS on the selected card.
 void ExpectScreenIsGolden(const std::string& file);
 
 struct ChildResult {
