@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ Uint8 numOfCard;
 Sint16 setX;
 Sint16 mx;
 Sint8 isBack = 1;
-Uint32 _movePause = 300;
+Uint32 movePause = 300;
 
 namespace {
 
@@ -50,6 +51,7 @@ Uint32 liveTick = NO_TICK;
 Uint32 lastAddedTick = SET_TIMER_TICK;
 bool inTick;
 Uint32 ticksRun;
+std::atomic<bool> ticksMayRun;
 
 // Only a series that is still live goes on; before the first series, and
 // once ticks have stopped, there is none.
@@ -133,6 +135,7 @@ void Tick()
             SDL_RemoveTimer(tmSet);
             return;
         case MenuChoice::NEW_GAME:
+            // Closed first, so that Start's frame has the menu's closed look.
             isMenu = 0;
             Start();
             break;
@@ -267,7 +270,7 @@ void EraseCard()
     MoveSelectedCard();
     PaintFrame();
     PushFrame();
-    PauseTick(_movePause);
+    PauseTick(movePause);
 }
 
 void MoveSelectedCard()
@@ -308,6 +311,7 @@ Uint32 DrawSet(Uint32)
 
 void StartTicks()
 {
+    ticksMayRun = true;
     liveTick = ++lastAddedTick;
     tmSet =
         SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
@@ -324,6 +328,12 @@ void StopTicks()
         LockGame();
     }
     UnlockGame();
+    ticksMayRun = false;
+}
+
+bool TicksMayRun()
+{
+    return ticksMayRun;
 }
 
 void RunOneTick()

@@ -6,7 +6,8 @@
 #include "input.h"
 #include "shell.h"
 
-// The test build moves the launcher into a directory of its own.
+// A seam for the tests: their build of the game moves the launcher into a
+// directory of its own.
 #ifndef ACCORDION_LAUNCHER_DIR
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"
 #endif
@@ -45,8 +46,34 @@ void PreparePlatform()
     // sound device at all; without one nothing can be heard anyway, so the
     // game loses nothing by opening a silent one there. A driver the player
     // named is left alone.
-    if (!getenv("SDL_AUDIODRIVER") && !SoundDeviceOpens())
+    const char* audio = getenv("SDL_AUDIODRIVER");
+    // An empty choice is no choice: classic SDL would look for a driver
+    // named "" and find none.
+    if (audio && !*audio) {
+        unsetenv("SDL_AUDIODRIVER");
+        audio = nullptr;
+    }
+    if (!audio && !SoundDeviceOpens())
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
+}
+
+const char* UnseenVideoDriver()
+{
+#ifdef GP2X
+    return nullptr;
+#else
+    // A driver the player named is honoured, dummy included.
+    const char* named = getenv("SDL_VIDEODRIVER");
+    if (named && *named)
+        return nullptr;
+    // Without a display sdl12-compat falls back to SDL2's off-screen driver.
+    static char driver[32];
+    if (!SDL_VideoDriverName(driver, sizeof driver))
+        return nullptr;
+    if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        return driver;
+    return nullptr;
 #endif
 }
 

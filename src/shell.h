@@ -4,9 +4,14 @@
 
 #include <SDL.h>
 
+// The 320 x 240 display surface; the tick and the Start rule paint into it.
 extern SDL_Surface* screen;
+// The decoded card atlas, from Init until ReleaseArt.
 extern SDL_Surface* image;
+// Ends the event loop: set by a quit event or the menu's Quit.
 extern Sint8 done;
+// The tick timer StartTicks added last; the Start rule and the menu's Quit
+// remove it.
 extern SDL_TimerID tmSet;
 extern const Uint8 _timer;
 extern Sint8 _VOLUME;
@@ -18,7 +23,13 @@ constexpr Uint16 MIXER_FORMAT = AUDIO_S16LSB;
 constexpr int MIXER_CHANNELS = 2;
 constexpr int MIXER_SAMPLES = 1024;
 
+// The first thing the program does: SIGTERM, SIGINT, SIGHUP and SIGQUIT
+// become a quit that the event loop takes once its queue is empty; a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGPIPE) still hands over to the launcher.
+void CatchSignals();
 int Init();
+// The normal end: SDL shut down, then the hand-over. Called by exit while the
+// tick may still run (a library giving up), it hands over at once instead.
 void Quit();
 
 // Runs until done is set, handling every queued event in order.

@@ -75,7 +75,7 @@ protected:
         ASSERT_EQ(format, AUDIO_S16LSB);
         ASSERT_EQ(channels, 2);
         Mix_SetPostMix([](void*, Uint8*, int) { ++mixes; }, nullptr);
-        _movePause = 0;
+        movePause = 0;
         StartSeeded(11);
         // A press, as any the player makes, sets the mixer to the game's volume.
         Press(BUTTON_A);

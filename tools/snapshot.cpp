@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game.h"
+#include "layout.h"
 #include "menu.h"
 #include "option.h"
 #include "png.h"
@@ -141,7 +142,7 @@ Options Parse(int argc, char** argv)
         } else if (arg == "--count") {
             options.count = Number(value, 0, 255, "--count");
         } else if (arg == "--menu") {
-            options.menuItem = Number(value, 0, 2, "--menu");
+            options.menuItem = Number(value, 0, MENU_ITEMS - 1, "--menu");
         } else if (arg == "--row") {
             options.row = Cards(value);
         } else if (arg == "--option") {
