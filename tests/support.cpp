@@ -184,6 +184,27 @@ std::string TempDir()
     return name.data();
 }
 
+namespace {
+
+std::string Quoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string ProgramCommand(const std::string& program)
+{
+    std::string command;
+    std::istringstream emulator(getenv("ACCORDION_EMULATOR") ? getenv("ACCORDION_EMULATOR") : "");
+    for (std::string word; emulator >> word;)
+        command += Quoted(word) + " ";
+    return command + Quoted(program);
+}
+
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program)
 {
@@ -199,7 +220,9 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
         setenv("ACCORDION_HANDOVER_RECORD", record.c_str(), 1);
         if (!freopen(output.c_str(), "w", stdout))
             _exit(127);
-        execl(program, program, static_cast<char*>(nullptr));
+        // The shell's exec leaves the game (or its emulator) as the child.
+        const std::string command = "exec " + ProgramCommand(program);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (signalAfterMs >= 0) {

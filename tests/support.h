@@ -63,6 +63,11 @@ template <typename Read> auto Locked(Read read)
 
 std::vector<Uint16> ScreenCopy();
 
+// The shell words that start one of the build's programs. A cross build's
+// tests run under an emulator (ACCORDION_EMULATOR, set by ctest), and so must
+// every program they start: its words come first.
+std::string ProgramCommand(const std::string& program);
+
 struct ChildResult {
     int exitStatus = -1;  // exit code, or -1 when killed by a signal
     std::string output;   // what it wrote to standard output
