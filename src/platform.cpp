@@ -6,7 +6,8 @@
 #include "input.h"
 #include "shell.h"
 
-// The test build moves the launcher into a directory of its own.
+// The build names the launcher's folder (the CMake setting of the same name);
+// the tests move it into the build tree.
 #ifndef ACCORDION_LAUNCHER_DIR
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"
 #endif
