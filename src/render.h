@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "layout.h"
+
 // A coordinate cut to 16 bits, as the signed field of an SDL_Rect holds it.
 Sint16 ScreenPosition(int value);
 
@@ -16,12 +18,18 @@ void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16
 // card renderer's copy of it in the screen's format follows.
 void AtlasChanged();
 
-extern const Uint8 posKindXY[17][2];
-extern const Uint8 posKind[10][10];
+// The pip tables posKindXY and posKind are part of the card's layout (layout.h).
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
 
 void DrawPan();
 void DrawCursor();
+
+// A frame of play, as every painter shows it: the table view and, while the
+// menu is closed, the menu in its closed look over it. An open menu is painted
+// over the frame by whoever opened it.
+void PaintFrame();
+// Shows the whole screen on the display.
+void PushFrame();
 
 extern SDL_Surface* digit;
 extern Uint8 _dig_width;
