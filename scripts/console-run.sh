@@ -32,8 +32,10 @@ symbol() {
     awk -v name="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ /, "", n) } n == name { print "0x" $1 }'
 }
 ticks_at=$(symbol "(anonymous namespace)::ticksRun")
+in_tick_at=$(symbol "(anonymous namespace)::inTick")
 screen_at=$(symbol screen)
-[ -n "$ticks_at" ] && [ -n "$screen_at" ] || fail "no ticksRun or screen in $symbols"
+[ -n "$ticks_at" ] && [ -n "$in_tick_at" ] && [ -n "$screen_at" ] ||
+  fail "no ticksRun, inTick or screen in $symbols"
 
 # The game under the emulator, held at its first instruction for gdb.
 qemu-arm -cpu arm926 -g "$work/gdb.socket" "$gpe" > "$work/stdout" 2>&1 &
@@ -62,6 +64,7 @@ first_load=$(readelf -lW "$gpe" | awk '$1 == "LOAD" { print $3; exit }')
 mapped=$(awk -v gpe="$gpe" '$6 == gpe && $3 == "00000000" { split($1, a, "-"); print a[1]; exit }' /proc/$game/maps)
 base=$((0x$mapped - (first_load & ~0xfff)))
 word() { dd if=/proc/$game/mem bs=4 count=1 iflag=skip_bytes skip=$((base + $1)) 2>/dev/null | od -An -tu4 | tr -d ' '; }
+byte() { dd if=/proc/$game/mem bs=1 count=1 iflag=skip_bytes skip=$((base + $1)) 2>/dev/null | od -An -tu1 | tr -d ' '; }
 
 sleep 1
 t0=$(date +%s%N) ticks0=$(word "$ticks_at")
@@ -76,7 +79,14 @@ w=$(word $((surface + 8))) h=$(word $((surface + 12))) pitch=$(($(word $((surfac
 pixels=$(word $((surface + 20)))
 echo "screen: ${w}x$h, pitch $pitch"
 [ "$w" = 320 ] && [ "$h" = 240 ] && [ "$pitch" = 640 ] || fail "not the console's 320x240x16 screen"
-dd if=/proc/$game/mem bs=153600 count=1 iflag=skip_bytes skip=$((base + pixels)) of="$work/console.raw" 2>/dev/null
+# Every tick paints the whole table: a frame read while no tick ran is whole.
+for try in $(seq 20); do
+  before=$(word "$ticks_at") busy=$(byte "$in_tick_at")
+  dd if=/proc/$game/mem bs=153600 count=1 iflag=skip_bytes skip=$((base + pixels)) \
+    of="$work/console.raw" 2>/dev/null
+  [ "$busy$(byte "$in_tick_at")" = 00 ] && [ "$(word "$ticks_at")" = "$before" ] && break
+  [ "$try" -lt 20 ] || fail "no frame read between two ticks"
+done
 
 # The desktop build, the same seed, its screen after its second tick.
 cat > "$work/desktop.gdb" <<GDB
