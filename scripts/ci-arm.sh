@@ -58,10 +58,10 @@ gpe=$work/gp2x/gp2x/accordion/accordion.gpe
 echo "   $gpe: $(stat -c %s "$gpe") bytes; accordion-gp2x.zip: $(stat -c %s "$work/gp2x/accordion-gp2x.zip") bytes"
 readelf -A "$gpe" | grep -E "Tag_CPU_(name|arch):" | sed 's/^ */   the package: /'
 status=0
-(ulimit -c 0; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 qemu-arm -cpu ti925t "$gpe") \
-  > /dev/null 2>&1 || status=$?
+{ (ulimit -c 0; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 qemu-arm -cpu ti925t "$gpe") \
+  > /dev/null 2>&1 || status=$?; } 2> /dev/null
 echo "   under an ARMv4T CPU (qemu-arm -cpu ti925t) it ends with status $status" \
-  "(132, SIGILL: Debian's C library is ARMv5TE)"
+  "(132 is SIGILL: Debian's C library is ARMv5TE)"
 echo "   $(seconds "$step")"
 
 echo "-- ARMv5 and later instructions in the game's objects and the SDL libraries (none allowed)"
