@@ -17,10 +17,18 @@ export CC="arm-linux-gnueabi-gcc --sysroot=$root"
 export CFLAGS="-mcpu=arm920t -mfloat-abi=soft -O2"
 export PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$root/usr/lib/pkgconfig"
 
+# Each step's output goes to its log, shown when the step fails.
+logged() {
+  log=$1
+  shift
+  "$@" > "$log" 2>&1 || { tail -n 40 "$log"; echo "failed: $* (log: $PWD/$log)" >&2; exit 1; }
+}
+
 rm -rf "$dir/console-sdl"
 mkdir -p "$dir/console-sdl/sdl" "$dir/console-sdl/mixer"
 cd "$dir/console-sdl/sdl"
-"$(ls -d "$dir/src/"libsdl1.2-*/)configure" --build="$(gcc -dumpmachine)" --host=arm-linux-gnueabi --prefix=/usr \
+logged configure.log "$(ls -d "$dir/src/"libsdl1.2-*/)configure" \
+  --build="$(gcc -dumpmachine)" --host=arm-linux-gnueabi --prefix=/usr \
   --disable-shared --enable-static --enable-video-fbcon --enable-video-dummy \
   --enable-oss --enable-dummyaudio --enable-joystick --enable-pthreads \
   --disable-video-x11 --disable-dga --disable-video-dga --disable-video-directfb \
@@ -30,19 +38,19 @@ cd "$dir/console-sdl/sdl"
   --disable-video-opengl --disable-video-nanox --disable-video-photon --disable-input-tslib \
   --disable-alsa --disable-esd --disable-pulseaudio --disable-arts --disable-nas \
   --disable-diskaudio --disable-cdrom --disable-loadso --disable-sdl-dlopen --disable-pth \
-  --disable-assembly --disable-rpath > configure.log
-make -j "$jobs" > make.log 2>&1
-make install DESTDIR="$root" > install.log
+  --disable-assembly --disable-rpath
+logged make.log make -j "$jobs"
+logged install.log make install DESTDIR="$root"
 
 cd "$dir/console-sdl/mixer"
-"$(ls -d "$dir/src/"sdl-mixer1.2-*/)configure" --build="$(gcc -dumpmachine)" --host=arm-linux-gnueabi --prefix=/usr \
+logged configure.log "$(ls -d "$dir/src/"sdl-mixer1.2-*/)configure" \
+  --build="$(gcc -dumpmachine)" --host=arm-linux-gnueabi --prefix=/usr \
   --disable-shared --enable-static --with-sdl-prefix="$root/usr" --disable-sdltest \
   --disable-music-cmd --disable-music-mod --disable-music-mod-modplug --disable-music-midi \
   --disable-music-timidity-midi --disable-music-native-midi --disable-music-fluidsynth-midi \
-  --disable-music-ogg --disable-music-flac --disable-music-mp3 --disable-music-mp3-mad-gpl \
-  > configure.log
-make -j "$jobs" build build/libSDL_mixer.la > make.log 2>&1
-make install-hdrs install-lib DESTDIR="$root" > install.log
+  --disable-music-ogg --disable-music-flac --disable-music-mp3 --disable-music-mp3-mad-gpl
+logged make.log make -j "$jobs" build build/libSDL_mixer.la
+logged install.log make install-hdrs install-lib DESTDIR="$root"
 
 # Debian's SDL_image.pc names none of the libraries that its static library
 # needs after it.
