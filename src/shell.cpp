@@ -83,7 +83,7 @@ int Init()
     image = IMG_Load_RW(SDL_RWFromConstMem(iImage, static_cast<int>(iImage_size)), 1);
     if (!Decoded(image, "card atlas"))
         return 0;
-    SDL_SetColorKey(image, SDL_SRCCOLORKEY, KEY_GREEN);
+    image = KeyedArt(image);
     AtlasChanged();
     InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), MENU_X, MENU_Y, MENU_ITEMS, 0,
                  MENU_ITEM_HEIGHT);
