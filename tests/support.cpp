@@ -186,12 +186,15 @@ std::string TempDir()
 
 namespace {
 
-std::string Quoted(const std::string& word)
+// The emulator's words (none natively), then the program.
+std::vector<std::string> ProgramWords(const std::string& program)
 {
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    std::vector<std::string> words;
+    std::istringstream emulator(getenv("ACCORDION_EMULATOR") ? getenv("ACCORDION_EMULATOR") : "");
+    for (std::string word; emulator >> word;)
+        words.push_back(word);
+    words.push_back(program);
+    return words;
 }
 
 }  // namespace
@@ -199,10 +202,13 @@ std::string Quoted(const std::string& word)
 std::string ProgramCommand(const std::string& program)
 {
     std::string command;
-    std::istringstream emulator(getenv("ACCORDION_EMULATOR") ? getenv("ACCORDION_EMULATOR") : "");
-    for (std::string word; emulator >> word;)
-        command += Quoted(word) + " ";
-    return command + Quoted(program);
+    for (const std::string& word : ProgramWords(program)) {
+        command += command.empty() ? "'" : " '";
+        for (const char c : word)
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    return command;
 }
 
 void DefaultTerminationSignals()
@@ -225,9 +231,12 @@ pid_t StartProgram(const char* program, const std::vector<std::string>& environm
             _exit(127);
         if (!errorFile.empty() && !freopen(errorFile.c_str(), "w", stderr))
             _exit(127);
-        // The shell's exec leaves the program (or its emulator) as the child.
-        const std::string command = "exec " + ProgramCommand(program);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        std::vector<std::string> words = ProgramWords(program);
+        std::vector<char*> arguments;
+        for (std::string& word : words)
+            arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     return child;
@@ -249,35 +258,21 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
     const std::string record = dir + "/launcher";
     const std::string output = dir + "/stdout";
 
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& setting : environment)
-            putenv(strdup(setting.c_str()));
-        setenv("ACCORDION_HANDOVER_RECORD", record.c_str(), 1);
-        if (!freopen(output.c_str(), "w", stdout))
-            _exit(127);
-        // The shell's exec leaves the game (or its emulator) as the child.
-        const std::string command = "exec " + ProgramCommand(program);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    std::vector<std::string> settings = environment;
+    settings.push_back("ACCORDION_HANDOVER_RECORD=" + record);
+    const pid_t child = StartProgram(program, settings, output, "");
+    if (signalAfterMs >= 0) {
+        usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
+        kill(child, SIGTERM);
     }
-}
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
-std::vector<std::string> settings = environment;
-settings.push_back("ACCORDION_HANDOVER_RECORD=" + record);
-const pid_t child = StartProgram(program, settings, output, "");
-if (signalAfterMs >= 0) {
-    usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
-    kill(child, SIGTERM);
-}
-int status = 0;
-waitpid(child, &status, 0);
-result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-
-result.output = FileText(output);
-std::ifstream launched(record);
-result.launcherRan = static_cast<bool>(std::getline(launched, result.launcherArg0)) &&
-                     static_cast<bool>(std::getline(launched, result.launcherDirectory));
-std::system(("rm -rf '" + dir + "'").c_str());
-return result;
+    result.output = FileText(output);
+    std::ifstream launched(record);
+    result.launcherRan = static_cast<bool>(std::getline(launched, result.launcherArg0)) &&
+                         static_cast<bool>(std::getline(launched, result.launcherDirectory));
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return result;
 }
