@@ -6,8 +6,9 @@
 #include "input.h"
 #include "shell.h"
 
-// The build names the launcher's folder (the CMake setting of the same name);
-// the tests move it into the build tree.
+// The build names the launcher's folder (the CMake setting of the same
+// name); a seam for the tests, whose build of the game moves it into a
+// directory of its own.
 #ifndef ACCORDION_LAUNCHER_DIR
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"
 #endif

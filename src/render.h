@@ -26,10 +26,14 @@ SDL_Surface* KeyedArt(SDL_Surface* decoded);
 // card renderer's copy of it in the screen's format follows.
 void AtlasChanged();
 
-// The pip tables posKindXY and posKind are part of the card's layout (layout.h).
+// Composes one card at (x, y) from atlas pieces: nothing for EMPTY_SUIT, the
+// back for CARD_BACK. Its pips stand where posKind and posKindXY (layout.h) say.
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
 
+// The table view ("pan", the table): background, row, selection, cursor,
+// stock, discard, badge and count, painted whole from the game state.
 void DrawPan();
+// The cursor frame around the row's card mx.
 void DrawCursor();
 
 // A frame of play, as every painter shows it: the table view and, while the
@@ -39,12 +43,16 @@ void PaintFrame();
 // Shows the whole screen on the display.
 void PushFrame();
 
+// The number display: the decoded digit strip, its glyph size and the
+// colour behind each glyph (0: none). Set by SetDigit at start-up.
 extern SDL_Surface* digit;
 extern Uint8 _dig_width;
 extern Uint8 _dig_height;
 extern Uint32 _dig_back;
+// The maker's badge, decoded by PutKivo at the first frame.
 extern SDL_Surface* Kivo;
 void SetDigit(Uint8 width, Uint8 height);
 void SetDigitBack(Uint32 colour);
+// The low `count` digits of value, right-aligned from (x, y).
 void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y);
 void PutKivo(Sint16 x, Sint16 y);
