@@ -41,8 +41,9 @@ step=$(date +%s)
 # Two tests of the game's ending do not hold under qemu-user, for the
 # emulator's sake: the first waits until the game catches the termination
 # signals, and /proc/PID/status shows qemu's own handlers, which catch every
-# signal from the start; in the second, a SIGSEGV sent to the running game
-# never reaches the game's handler. Both run natively and under the sanitizers.
+# signal from the start; in the second, the emulated game sent a SIGSEGV in a
+# move's pause neither notes it nor ends (a small emulated program does get a
+# SIGSEGV sent to it). Both run in the native suites.
 emulated_apart='^Ending\.(ATerminationSignalAtOnceHandsOver|ACrashStillHandsOver)$'
 echo "   left out under qemu-user: $emulated_apart"
 (cd "$work/desktop" && ctest --output-on-failure -j "$jobs" -E "$emulated_apart") \

@@ -40,6 +40,9 @@ screen_at=$(symbol screen)
 # The game under the emulator, held at its first instruction for gdb.
 qemu-arm -cpu arm926 -g "$work/gdb.socket" "$gpe" > "$work/stdout" 2>&1 &
 game=$!
+debugger=""
+# A failed check leaves nothing running.
+trap 'kill -KILL $game $debugger 2> /dev/null || true' EXIT
 for i in $(seq 50); do [ -S "$work/gdb.socket" ] && break; sleep 0.1; done
 cat > "$work/seed.gdb" <<GDB
 set pagination off
