@@ -251,7 +251,7 @@ TEST_F(SoundOut, TheVolumeButtonsSetHowLoudAMoveSounds)
 TEST(Sounds, RegeneratingGivesTheCommittedBytes)
 {
     const std::string out = TempDir();
-    const std::string command = std::string(SOUNDGEN_PROGRAM) + " " SOURCE_DIR "/sounds " + out;
+    const std::string command = ProgramCommand(SOUNDGEN_PROGRAM) + " " SOURCE_DIR "/sounds " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* name : {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav"}) {
         std::ifstream made(out + "/" + name, std::ios::binary);

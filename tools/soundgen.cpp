@@ -96,12 +96,29 @@ std::vector<Note> readNotes(const fs::path& path)
     return notes;
 }
 
+// sin(2 pi phase) from a polynomial of additions and multiplications alone,
+// which every machine rounds alike: a library's sine may differ in its last
+// bit between machines (it does on ARM), and so would the committed bytes.
+double sine(double phase)
+{
+    double t = phase < 0.5 ? phase : phase - 1;  // a quarter turn either way of 0
+    if (t > 0.25)
+        t = 0.5 - t;
+    else if (t < -0.25)
+        t = -0.5 - t;
+    const double x = 2 * PI * t, x2 = x * x;
+    return x * (1 + x2 * (-1.0 / 6 +
+                          x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
+                                                                      x2 * (-1.0 / 39916800 +
+                                                                            x2 / 6227020800.0))))));
+}
+
 // The waves over one turn of phase, 0 <= phase < 1.
 double waveAt(Wave wave, double phase, uint32_t& noise)
 {
     switch (wave) {
     case Wave::sine:
-        return std::sin(2 * PI * phase);
+        return sine(phase);
     case Wave::triangle:
         return phase < 0.25 ? 4 * phase : phase < 0.75 ? 2 - 4 * phase : 4 * phase - 4;
     case Wave::square:
