@@ -38,7 +38,7 @@ Card DrawFromDeck()
 
 void PushScreen()
 {
-    SDL_UpdateRect(screen, 0, 0, 320, 240);
+    PushChangedScreen();
 }
 
 // Which scheduled tick may run. A tick from SDL_AddTimer carries its number

@@ -16,6 +16,16 @@ void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16
 // card renderer's copy of it in the screen's format follows.
 void AtlasChanged();
 
+// Pushes the whole screen to the display, unless it is the very frame pushed
+// last and the display still shows it. A frame that differs goes out at once.
+void PushChangedScreen();
+// Something outside the game (a window over ours, a minimise, a new window)
+// may have spoilt what the display shows: the next push goes out whatever
+// the frame.
+void DisplaySpoilt();
+// Number of pushes that went out to the display; for the tests.
+Uint32 ScreensPushed();
+
 extern const Uint8 posKindXY[17][2];
 extern const Uint8 posKind[10][10];
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);

@@ -26,9 +26,12 @@ namespace {
 
 std::mutex gameLock;
 
-// Sleep of the event loop when its queue is empty: short enough that a quit
-// chosen in the menu ends the game at once, long enough to leave the CPU idle.
-constexpr Uint32 IDLE_WAIT_MS = 4;
+// Sleep of the event loop when its queue is empty. Neither library can wait
+// for an event (SDL_WaitEvent polls every 10 ms itself), and every poll pumps
+// the window system, so polls are what an idle game costs. One frame of a
+// 60 Hz display: the menu opened by Start still shows within a frame, and a
+// quit chosen in the menu ends the game as soon.
+constexpr Uint32 IDLE_WAIT_MS = 16;
 
 bool Decoded(const SDL_Surface* surface, const char* what)
 {
@@ -43,7 +46,7 @@ void StartRule()
     if (!isMenu) {
         isMenu = 1;
         ShowMenu(1);
-        SDL_UpdateRect(screen, 0, 0, 320, 240);
+        PushChangedScreen();
     } else {
         isMenu = 0;
         ShowMenu(0);
@@ -75,6 +78,7 @@ int Init()
         printf("Unable to set 320x240 video: %s\n", SDL_GetError());
         return 0;
     }
+    DisplaySpoilt();
     SDL_WM_SetCaption("Accordion", "Accordion");
     if (Mix_OpenAudio(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_SAMPLES) < 0)
         return 0;
@@ -119,6 +123,13 @@ void HandleEvent(const SDL_Event& received)
         break;
     case SDL_QUIT:
         done = 1;
+        break;
+    // The window was uncovered, restored, resized or changed focus: what it
+    // shows may no longer be the last frame.
+    case SDL_VIDEOEXPOSE:
+    case SDL_ACTIVEEVENT:
+    case SDL_VIDEORESIZE:
+        DisplaySpoilt();
         break;
     default:
         break;
