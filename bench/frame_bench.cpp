@@ -20,7 +20,7 @@
 #endif
 
 #include "game.h"
-#include "menu.h"
+#include "layout.h"
 #include "render.h"
 #include "shell.h"
 
@@ -28,15 +28,15 @@ namespace {
 
 void Frame()
 {
-    DrawPan();
-    ShowMenu(0);
-    SDL_UpdateRect(screen, 0, 0, 320, 240);
+    PaintFrame();
+    PushFrame();
 }
 
 void FreshGame()
 {
+    ResetGame();
     srand(1);
-    Start();
+    DealFromGenerator();
 }
 
 // Every card in the row, the king of hearts selected on the third line,
@@ -72,8 +72,9 @@ BENCHMARK(BM_FrameWorstCase);
 
 void BM_FullScreenBlit(benchmark::State& state)
 {
-    SDL_Surface* picture =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT,
+                                                SCREEN_BITS, screen->format->Rmask,
+                                                screen->format->Gmask, screen->format->Bmask, 0);
     SDL_FillRect(picture, nullptr, 0x4C4A);
     for (auto _ : state)
         SDL_BlitSurface(picture, nullptr, screen, nullptr);

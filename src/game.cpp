@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "layout.h"
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
@@ -36,11 +37,6 @@ Card DrawFromDeck()
     }
 }
 
-void PushScreen()
-{
-    PushChangedScreen();
-}
-
 // Which scheduled tick may run. A tick from SDL_AddTimer carries its number
 // as the timer's parameter; a tick re-armed with SDL_SetTimer is
 // SET_TIMER_TICK. The two SDL 1.2 libraries differ in which pending timers
@@ -63,11 +59,14 @@ void RearmTick()
     SDL_SetTimer(_timer, DrawSet);
 }
 
-// One tick; the lock is held by the caller.
-void Tick()
+enum class MenuChoice { NONE, NEW_GAME, QUIT };
+
+// A tick with the menu open: a step moves the highlight once per press, then
+// B or Select chooses the item reached. Option does nothing and leaves its
+// button set.
+MenuChoice MenuStep()
 {
-    ++ticksRun;
-    if (isMenu && moveY) {
+    if (moveY) {
         if (moveY < 0)
             MenuItemUP();
         else
@@ -76,30 +75,19 @@ void Tick()
         isRIGHTkey = 0;
         moveY = 0;
     }
-    if (isMenu && (isSelectKey || isBkey)) {
-        if (_currMenu == MENU_NEW_GAME) {
-            isSelectKey = 0;
-            isBkey = 0;
-            Start();
-            isMenu = 0;
-            PushScreen();
-            RearmTick();
-            return;
-        }
-        if (_currMenu == MENU_QUIT) {
-            done = 1;
-            liveTick = NO_TICK;
-            SDL_RemoveTimer(tmSet);
-            return;
-        }
+    if (!isSelectKey && !isBkey)
+        return MenuChoice::NONE;
+    if (_currMenu == MENU_NEW_GAME) {
+        isSelectKey = 0;
+        isBkey = 0;
+        return MenuChoice::NEW_GAME;
     }
-    if (isMenu) {
-        ShowMenu(1);
-        PushScreen();
-        RearmTick();
-        return;
-    }
+    return _currMenu == MENU_QUIT ? MenuChoice::QUIT : MenuChoice::NONE;
+}
 
+// A tick of play: deal, select or move, cancel, then the cursor.
+void PlayStep()
+{
     if (isYkey && isBack) {
         DealFromStock();
         isYkey = 0;
@@ -110,8 +98,7 @@ void Tick()
         } else {
             if (MoveAllowed(setX, mx))
                 EraseCard();
-            if (mx > numOfBadak - 1)
-                mx = static_cast<Sint16>(numOfBadak - 1);
+            KeepCursorOnRow();
         }
         isBkey = 0;
     }
@@ -120,11 +107,34 @@ void Tick()
         isXkey = 0;
     }
     SetMyPos();
+}
 
-    DrawPan();
-    if (!isMenu)
-        ShowMenu(0);
-    PushScreen();
+// One tick; the lock is held by the caller. Every tick but Quit's ends with a
+// frame pushed and the next tick armed.
+void Tick()
+{
+    ++ticksRun;
+    if (isMenu) {
+        switch (MenuStep()) {
+        case MenuChoice::QUIT:
+            done = 1;
+            liveTick = NO_TICK;
+            SDL_RemoveTimer(tmSet);
+            return;
+        case MenuChoice::NEW_GAME:
+            isMenu = 0;
+            Start();
+            break;
+        case MenuChoice::NONE:
+            // The table is not repainted while the menu is open.
+            ShowMenu(1);
+            break;
+        }
+    } else {
+        PlayStep();
+        PaintFrame();
+    }
+    PushFrame();
     RearmTick();
 }
 
@@ -177,7 +187,7 @@ void DealFromGenerator()
         deck[i] = DrawFromDeck();
 }
 
-void Start()
+void ResetGame()
 {
     isBack = 1;
     dumy.suit = EMPTY_SUIT;
@@ -187,8 +197,12 @@ void Start()
     setX = NO_SELECTION;
     mx = 3;
     SetCard();
-    DrawPan();
-    ShowMenu(0);
+}
+
+void Start()
+{
+    ResetGame();
+    PaintFrame();
 }
 
 void DealFromStock()
@@ -214,11 +228,11 @@ void SetMyPos()
         return;
     const int last = numOfBadak - 1;
     if (moveY == -1) {
-        if (mx - 6 >= 0)
-            mx = static_cast<Sint16>(mx - 6);
+        if (mx - CARDS_PER_LINE >= 0)
+            mx = static_cast<Sint16>(mx - CARDS_PER_LINE);
     } else if (moveY == 1) {
-        if (mx + 6 <= last)
-            mx = static_cast<Sint16>(mx + 6);
+        if (mx + CARDS_PER_LINE <= last)
+            mx = static_cast<Sint16>(mx + CARDS_PER_LINE);
     }
     if (moveX == -1) {
         mx = static_cast<Sint16>(mx - 1);
@@ -236,6 +250,14 @@ void SetMyPos()
 
 void EraseCard()
 {
+    MoveSelectedCard();
+    PaintFrame();
+    PushFrame();
+    PauseTick(_movePause);
+}
+
+void MoveSelectedCard()
+{
     dumy = pan[mx];
     pan[mx] = pan[setX];
     pan[setX].suit = EMPTY_SUIT;
@@ -243,10 +265,6 @@ void EraseCard()
     --numOfCard;
     --numOfBadak;
     setX = NO_SELECTION;
-    DrawPan();
-    ShowMenu(0);
-    PushScreen();
-    PauseTick(_movePause);
 }
 
 void ResetCard()
@@ -256,6 +274,12 @@ void ResetCard()
         return;
     for (int i = setX; i <= n - 2; ++i)
         pan[i] = pan[i + 1];
+}
+
+void KeepCursorOnRow()
+{
+    if (mx > numOfBadak - 1)
+        mx = static_cast<Sint16>(numOfBadak - 1);
 }
 
 Uint32 DrawSet(Uint32, void* param)

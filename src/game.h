@@ -36,14 +36,28 @@ void SetCard();
 void DealFromGenerator();
 // The seed of a deal from five readings of the millisecond counter.
 Uint32 DealSeed(const Uint32 ticks[5]);
+// A fresh game dealt and painted (PaintFrame); the caller pushes it.
 void Start();
+// The selected card onto the card under the cursor, painted, pushed and held
+// on screen for _movePause with the lock let go.
+void EraseCard();
+
+// The rules, as plain changes of the game state: none of them paints or waits.
+// Start's reset of every counter, the selection, the cursor and the discard,
+// and SetCard's deal.
+void ResetGame();
 // Y: the stock's top card onto the end of the row; drops the selection.
 void DealFromStock();
 // A card may go onto another one or three places away of its suit or rank.
 bool MoveAllowed(Sint16 from, Sint16 to);
-void SetMyPos();
-void EraseCard();
+// The move itself: the card under the cursor to the discard, the selected card
+// in its place, the row closed up, the counters one lower, nothing selected.
+void MoveSelectedCard();
 void ResetCard();
+// After a second B, a cursor past the end of the shortened row comes back
+// onto its last card.
+void KeepCursorOnRow();
+void SetMyPos();
 
 // The tick, in the two callback forms that SDL_AddTimer and SDL_SetTimer take.
 Uint32 DrawSet(Uint32 interval, void* param);

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include "layout.h"
 #include "render.h"
 #include "shell.h"
 
@@ -27,7 +28,7 @@ void SetUp(SDL_Surface* sprite, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop, 
     _item = SDL_Rect{0, itemTop, half, itemHeight};
     menuMax = count;
     if (menu)
-        SDL_SetColorKey(menu, SDL_SRCCOLORKEY, 0xFF00);
+        SDL_SetColorKey(menu, SDL_SRCCOLORKEY, KEY_GREEN);
 }
 
 }  // namespace

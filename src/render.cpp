@@ -5,6 +5,7 @@
 
 #include "assets.h"
 #include "game.h"
+#include "menu.h"
 #include "shell.h"
 
 SDL_Surface* digit;
@@ -13,36 +14,9 @@ Uint8 _dig_height;
 Uint32 _dig_back;
 SDL_Surface* Kivo;
 
-const Uint8 posKindXY[17][2] = {
-    {14, 20}, {14, 5},  {14, 35}, {7, 5},   {21, 5}, {7, 35},  {21, 35}, {7, 20},  {21, 20},
-    {14, 12}, {14, 28}, {7, 15},  {21, 15}, {7, 25}, {21, 25}, {14, 10}, {14, 30},
-};
-
-const Uint8 posKind[10][10] = {
-    {0},
-    {1, 2},
-    {0, 1, 2},
-    {3, 4, 5, 6},
-    {0, 3, 4, 5, 6},
-    {3, 4, 5, 6, 7, 8},
-    {3, 4, 5, 6, 7, 8, 9},
-    {3, 4, 5, 6, 7, 8, 9, 10},
-    {0, 3, 4, 5, 6, 11, 12, 13, 14},
-    {3, 4, 5, 6, 11, 12, 13, 14, 15, 16},
-};
-
 namespace {
 
-constexpr Uint32 KEY_GREEN = 0xFF00;
 constexpr Uint8 SELECTED_ALPHA = 110;
-
-// Atlas regions.
-constexpr Sint16 FACE_X = 70, FACE_Y = 41;
-constexpr Uint16 CARD_W = 36, CARD_H = 49;
-constexpr Sint16 BACK_X = 70, BACK_Y = 91;
-constexpr Sint16 CURSOR_X = 69, CURSOR_Y = 135;
-constexpr Sint16 EMBLEM_X = 79, EMBLEM_Y = 0;
-constexpr Sint16 PIP_Y = 32, MARK_Y = 32;
 
 // The atlas in the screen's own pixel format, for every blit that is not
 // blended: a 16-bit keyed copy costs a fraction of converting each 24-bit
@@ -104,9 +78,15 @@ SDL_Surface* CardSource()
     return blended || !screenAtlas ? image : screenAtlas;
 }
 
-void Blit(Sint16 sx, Sint16 sy, int dx, int dy, Uint16 w, Uint16 h)
+void Blit(const Region& from, int dx, int dy)
 {
-    PutSurface(CardSource(), screen, sx, sy, ScreenPosition(dx), ScreenPosition(dy), w, h);
+    PutSurface(CardSource(), screen, from.x, from.y, ScreenPosition(dx), ScreenPosition(dy), from.w,
+               from.h);
+}
+
+Uint16 TableColour()
+{
+    return _565(TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b);
 }
 
 void SetAtlasAlpha(Uint8 alpha)
@@ -143,16 +123,6 @@ bool ScreenChanged()
 }
 
 }  // namespace
-
-void PushChangedScreen()
-{
-    // Only the display's own surface ever reaches the display.
-    if (!screen || screen != SDL_GetVideoSurface() || !ScreenChanged())
-        return;
-    displaySpoilt = false;
-    ++screensPushed;
-    SDL_UpdateRect(screen, 0, 0, 320, 240);
-}
 
 void DisplaySpoilt()
 {
@@ -203,50 +173,46 @@ void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank)
 {
     if (suit == EMPTY_SUIT)
         return;
-    Blit(FACE_X, FACE_Y, x, y, CARD_W, CARD_H);
+    Blit(ATLAS_FACE, x, y);
     if (suit == CARD_BACK.suit && rank == CARD_BACK.rank) {
-        Blit(BACK_X, BACK_Y, x + 2, y + 2, 31, 44);
+        Blit(ATLAS_BACK, x + 2, y + 2);
         return;
     }
-    const Sint16 glyphX = static_cast<Sint16>(6 * rank);
-    const Sint16 glyphY = static_cast<Sint16>(16 * (suit / 2));
-    Blit(glyphX, glyphY, x + 1, y + 2, 6, 7);
-    Blit(glyphX, static_cast<Sint16>(glyphY + 8), x + 28, y + 39, 6, 7);
-    Blit(static_cast<Sint16>(57 + 10 * suit), MARK_Y, x + 1, y + 10, 5, 7);
-    Blit(static_cast<Sint16>(62 + 10 * suit), MARK_Y, x + 29, y + 31, 5, 7);
+    Blit(GlyphRegion(suit, rank, false), x + 1, y + 2);
+    Blit(GlyphRegion(suit, rank, true), x + 28, y + 39);
+    Blit(MarkRegion(suit, false), x + 1, y + 10);
+    Blit(MarkRegion(suit, true), x + 29, y + 31);
     if (rank + 1 > 10)
-        Blit(static_cast<Sint16>(23 * rank - 230), static_cast<Sint16>(41 * suit + 41), x + 6,
-             y + 4, 23, 40);
+        Blit(CourtRegion(suit, rank), x + 6, y + 4);
     if (rank + 1 <= 10) {
         for (Uint16 i = 0; i < rank + 1; ++i) {
             const Uint8* place = posKindXY[posKind[rank][i]];
-            // Pips below the middle row face the other way.
-            const int column = 14 * suit + (place[1] <= 20 ? 0 : 7);
-            Blit(static_cast<Sint16>(column), PIP_Y, x + place[0], y + place[1], 7, 8);
+            Blit(PipRegion(suit, place[1] > PIP_MIDDLE_ROW), x + place[0], y + place[1]);
         }
     }
     if (rank == 0 && suit == 2)
-        Blit(EMBLEM_X, EMBLEM_Y, x + 8, y + 10, 19, 28);
+        Blit(ATLAS_EMBLEM, x + CARD_EMBLEM_X, y + CARD_EMBLEM_Y);
 }
 
 void DrawCursor()
 {
-    Blit(CURSOR_X, CURSOR_Y, 39 * (mx % 6) + 3, 24 * (mx / 6) + 3, 37, 50);
+    // The frame lies one pixel outside its card all round.
+    Blit(ATLAS_CURSOR, RowCardX(mx) - 1, RowCardY(mx) - 1);
 }
 
 void DrawPan()
 {
-    // The table colour is also the menu sprite's background.
-    FillRec(screen, 0, 0, 320, 240, _565(75, 137, 84));
+    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TableColour());
     FillRec(screen, 253, 83, 48, 60, _565(0, 88, 37));
     for (int i = 0; i < numOfBadak && i < ROW_SIZE; ++i) {
-        const Uint16 x = static_cast<Uint16>(4 + 39 * (i % 6));
-        const Uint16 y = static_cast<Uint16>(4 + 24 * (i / 6));
+        const Uint16 x = static_cast<Uint16>(RowCardX(i));
+        const Uint16 y = static_cast<Uint16>(RowCardY(i));
         const Card card = pan[i];
         DrawCard(x, y, card.suit, card.rank);
         if (i == setX) {
             // Pink under the face, then the card again at 110/255 over it.
-            FillRec(screen, static_cast<Uint16>(x + 1), static_cast<Uint16>(y + 1), 33, 46,
+            FillRec(screen, static_cast<Uint16>(x + FACE_INTERIOR.x),
+                    static_cast<Uint16>(y + FACE_INTERIOR.y), FACE_INTERIOR.w, FACE_INTERIOR.h,
                     _565(255, 170, 170));
             SetAtlasAlpha(SELECTED_ALPHA);
             DrawCard(x, y, card.suit, card.rank);
@@ -260,6 +226,23 @@ void DrawPan()
     DrawCard(259, 89, dumy.suit, dumy.rank);
     PutKivo(268, 1);
     PutDigit(numOfCard, 2, 268, 66);
+}
+
+void PaintFrame()
+{
+    DrawPan();
+    if (!isMenu)
+        ShowMenu(0);
+}
+
+void PushFrame()
+{
+    // Only the display's own surface ever reaches the display.
+    if (!screen || screen != SDL_GetVideoSurface() || !ScreenChanged())
+        return;
+    displaySpoilt = false;
+    ++screensPushed;
+    SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 void SetDigit(Uint8 width, Uint8 height)
@@ -305,5 +288,5 @@ void PutKivo(Sint16 x, Sint16 y)
         if (Kivo)
             SDL_SetColorKey(Kivo, SDL_SRCCOLORKEY, KEY_GREEN);
     }
-    PutSurface(Kivo, screen, 0, 0, x, y, 50, 10);
+    PutSurface(Kivo, screen, 0, 0, x, y, BADGE_WIDTH, BADGE_HEIGHT);
 }

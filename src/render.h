@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "layout.h"
+
 // A coordinate cut to 16 bits, as the signed field of an SDL_Rect holds it.
 Sint16 ScreenPosition(int value);
 
@@ -16,9 +18,6 @@ void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16
 // card renderer's copy of it in the screen's format follows.
 void AtlasChanged();
 
-// Pushes the whole screen to the display, unless it is the very frame pushed
-// last and the display still shows it. A frame that differs goes out at once.
-void PushChangedScreen();
 // Something outside the game (a window over ours, a minimise, a new window)
 // may have spoilt what the display shows: the next push goes out whatever
 // the frame.
@@ -26,12 +25,20 @@ void DisplaySpoilt();
 // Number of pushes that went out to the display; for the tests.
 Uint32 ScreensPushed();
 
-extern const Uint8 posKindXY[17][2];
-extern const Uint8 posKind[10][10];
+// The pip tables posKindXY and posKind are part of the card's layout (layout.h).
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
 
 void DrawPan();
 void DrawCursor();
+
+// A frame of play, as every painter shows it: the table view and, while the
+// menu is closed, the menu in its closed look over it. An open menu is painted
+// over the frame by whoever opened it.
+void PaintFrame();
+// Shows the whole screen on the display, unless the display already shows
+// this very frame: one identical to the frame pushed last, with nothing
+// having spoilt the display since. A frame that differs goes out at once.
+void PushFrame();
 
 extern SDL_Surface* digit;
 extern Uint8 _dig_width;

@@ -11,6 +11,7 @@
 #include "assets.h"
 #include "game.h"
 #include "input.h"
+#include "layout.h"
 #include "menu.h"
 #include "platform.h"
 #include "render.h"
@@ -46,7 +47,7 @@ void StartRule()
     if (!isMenu) {
         isMenu = 1;
         ShowMenu(1);
-        PushChangedScreen();
+        PushFrame();
     } else {
         isMenu = 0;
         ShowMenu(0);
@@ -73,7 +74,7 @@ int Init()
         printf("Unable to init SDL: %s\n", SDL_GetError());
         return 0;
     }
-    screen = SDL_SetVideoMode(320, 240, 16, VideoModeFlags());
+    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, VideoModeFlags());
     if (!screen) {
         printf("Unable to set 320x240 video: %s\n", SDL_GetError());
         return 0;
@@ -86,12 +87,13 @@ int Init()
     image = IMG_Load_RW(SDL_RWFromConstMem(iImage, static_cast<int>(iImage_size)), 1);
     if (!Decoded(image, "card atlas"))
         return 0;
-    SDL_SetColorKey(image, SDL_SRCCOLORKEY, 0xFF00);
+    SDL_SetColorKey(image, SDL_SRCCOLORKEY, KEY_GREEN);
     AtlasChanged();
-    InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), 243, 180, 3, 0, 18);
+    InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), MENU_X, MENU_Y, MENU_ITEMS, 0,
+                 MENU_ITEM_HEIGHT);
     if (!Decoded(menu, "menu sprite"))
         return 0;
-    SetDigit(10, 13);
+    SetDigit(DIGIT_WIDTH, DIGIT_HEIGHT);
     if (!Decoded(digit, "digit strip"))
         return 0;
     return 1;

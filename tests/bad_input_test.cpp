@@ -236,8 +236,7 @@ TEST_F(BadInputLoop, QuitDuringTheMovePause)
     StopTicks();
     // The paused tick finished its frame before StopTicks returned.
     const std::vector<Uint16> shown = ScreenCopy();
-    DrawPan();
-    ShowMenu(0);
+    PaintFrame();
     EXPECT_TRUE(ScreenCopy() == shown);
     EXPECT_EQ(numOfBadak, 3);
     EXPECT_EQ(mx, 2) << "the cursor was brought back onto the row";

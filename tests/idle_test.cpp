@@ -123,9 +123,9 @@ TEST_F(Idle, AFrameThatDiffersInOnePixelIsPushed)
         reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + 239 * screen->pitch) + 319;
     *last = static_cast<Uint16>(*last ^ 1);
     SDL_UnlockSurface(screen);
-    PushChangedScreen();
+    PushFrame();
     EXPECT_EQ(ScreensPushed(), shown + 1);
-    PushChangedScreen();
+    PushFrame();
     EXPECT_EQ(ScreensPushed(), shown + 1);
 }
 

@@ -90,8 +90,7 @@ TEST_F(Play, AShortGame)
 
     // What the last tick put on the screen is the table of this state.
     const std::vector<Uint16> shown = ScreenCopy();
-    DrawPan();
-    ShowMenu(0);
+    PaintFrame();
     EXPECT_TRUE(shown == ScreenCopy());
 }
 

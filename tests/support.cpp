@@ -68,11 +68,10 @@ Uint16 ScreenPixel(int x, int y)
 
 void StartSeeded(unsigned seed)
 {
-    Start();
+    ResetGame();
     srand(seed);
     DealFromGenerator();
-    DrawPan();
-    ShowMenu(0);
+    PaintFrame();
 }
 
 void ExpectInvariants()

@@ -28,9 +28,9 @@ std::ostream& operator<<(std::ostream& out, const Rgb& colour);
 Rgb PixelAt(SDL_Surface* surface, int x, int y);
 Uint16 ScreenPixel(int x, int y);
 
-// Puts the deal of a known seed on the table: Start, with the generator
-// seeded afterwards and the deal made again, so the cards do not depend on
-// the clock.
+// Puts the deal of a known seed on the table: Start's reset, with the
+// generator seeded afterwards and the deal made again, so the cards do not
+// depend on the clock, and the frame painted.
 void StartSeeded(unsigned seed);
 
 // Every card of the 52 in exactly one place, the counts in step, the cursor

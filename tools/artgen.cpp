@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "png.h"
 
 namespace fs = std::filesystem;
@@ -40,11 +41,11 @@ struct Rgb {
     bool grey() const { return r == g && g == b; }
 };
 
-constexpr Rgb kKey{0, 255, 0};
+constexpr Rgb kKey{KEY_GREEN_RGB.r, KEY_GREEN_RGB.g, KEY_GREEN_RGB.b};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kTable{75, 137, 84};
+constexpr Rgb kTable{TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b};
 constexpr Rgb kOrange{247, 148, 28};
 constexpr Rgb kFaceFrame{112, 112, 112};
 constexpr Rgb kCardEdge{215, 215, 215};
@@ -120,6 +121,12 @@ public:
             fail("missing picture '" + name + "'");
         used_.insert(name);
         return it->second;
+    }
+
+    // A picture that fills a region of an image exactly.
+    const Picture& take(const std::string& name, const Region& region)
+    {
+        return take(name, region.w, region.h);
     }
 
     const Picture& take(const std::string& name, int w, int h)
@@ -255,6 +262,13 @@ public:
             }
     }
 
+    void place(const Picture& p, const Region& region, Turn turn, const Rgb* ink = nullptr)
+    {
+        if (p.w != region.w || p.h != region.h)
+            fail("picture '" + p.name + "' does not fill its region");
+        place(p, region.x, region.y, turn, ink);
+    }
+
 private:
     size_t index(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
     int w_, h_;
@@ -318,72 +332,80 @@ const std::array<const char*, 3> kCourts{"jack", "queen", "king"};
 
 Canvas composeAtlas(ArtSet& art)
 {
-    Canvas atlas(106, 204, kKey);
+    Canvas atlas(ATLAS_WIDTH, ATLAS_HEIGHT, kKey);
     using Turn = Canvas::Turn;
 
     for (int rank = 0; rank < 13; ++rank) {
-        const Picture& g = art.take(std::string("rank-") + kRanks[rank], 6, 7);
+        const Picture& g =
+            art.take(std::string("rank-") + kRanks[rank], GlyphRegion(0, rank, false));
         require(onlyColours(g, {kKey, kBlack}), g, "must use only key green and black ink");
         if (rank == 9)
             require(!columnBlank(g, 0) && !columnBlank(g, 5), g, "must fill all six columns");
         else
             require(columnBlank(g, 5) && !columnBlank(g, 0), g,
                     "must use the first five columns and leave the sixth blank");
-        atlas.place(g, 6 * rank, 0, Turn::upright, &kRed);
-        atlas.place(g, 6 * rank, 8, Turn::half, &kRed);
-        atlas.place(g, 6 * rank, 16, Turn::upright, &kBlack);
-        atlas.place(g, 6 * rank, 24, Turn::half, &kBlack);
+        // The red row is that of hearts, the black row that of spades.
+        for (const auto& [suit, ink] : {std::pair{0, &kRed}, std::pair{2, &kBlack}}) {
+            atlas.place(g, GlyphRegion(suit, rank, false), Turn::upright, ink);
+            atlas.place(g, GlyphRegion(suit, rank, true), Turn::half, ink);
+        }
     }
 
     std::array<const Picture*, 4> pips{};
     for (int suit = 0; suit < 4; ++suit) {
         const Rgb ink = suit < 2 ? kRed : kBlack;
-        const Picture& pip = art.take(std::string("pip-") + kSuits[suit], 7, 8);
-        const Picture& mark = art.take(std::string("mark-") + kSuits[suit], 5, 7);
+        const Picture& pip = art.take(std::string("pip-") + kSuits[suit], PipRegion(suit, false));
+        const Picture& mark =
+            art.take(std::string("mark-") + kSuits[suit], MarkRegion(suit, false));
         for (const Picture* p : {&pip, &mark}) {
             require(onlyColours(*p, {kKey, ink}), *p,
                     suit < 2 ? "must be pure red on key green" : "must be pure black on key green");
             require(hasInk(*p), *p, "is empty");
         }
         pips[static_cast<size_t>(suit)] = &pip;
-        atlas.place(pip, 14 * suit, 32, Turn::upright);
-        atlas.place(pip, 14 * suit + 7, 32, Turn::half);
-        atlas.place(mark, 57 + 10 * suit, 32, Turn::upright);
-        atlas.place(mark, 62 + 10 * suit, 32, Turn::half);
+        atlas.place(pip, PipRegion(suit, false), Turn::upright);
+        atlas.place(pip, PipRegion(suit, true), Turn::half);
+        atlas.place(mark, MarkRegion(suit, false), Turn::upright);
+        atlas.place(mark, MarkRegion(suit, true), Turn::half);
     }
 
-    // The emblem lies at card (8, 10) over the ace's centre pip at card (14, 20).
-    const Picture& emblem = art.take("spade-emblem", 19, 28);
+    // The emblem lies on the card over the ace's one pip, which it must hide.
+    const Picture& emblem = art.take("spade-emblem", ATLAS_EMBLEM);
     require(std::all_of(emblem.px.begin(), emblem.px.end(),
                         [](Rgb c) { return c == kKey || c.grey(); }),
             emblem, "must be drawn in greys");
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 7; ++x)
-            if (pips[2]->at(x, y) != kKey && emblem.at(x + 6, y + 10) == kKey)
+    const std::uint8_t* acePip = posKindXY[posKind[0][0]];
+    const int pipX = acePip[0] - CARD_EMBLEM_X, pipY = acePip[1] - CARD_EMBLEM_Y;
+    for (int y = 0; y < pips[2]->h; ++y)
+        for (int x = 0; x < pips[2]->w; ++x)
+            if (pips[2]->at(x, y) != kKey && emblem.at(x + pipX, y + pipY) == kKey)
                 fail(emblem.where + ": spade emblem must hide the ace's centre pip, but (" +
-                     std::to_string(x + 6) + ", " + std::to_string(y + 10) + ") is key green");
-    atlas.place(emblem, 79, 0, Turn::upright);
+                     std::to_string(x + pipX) + ", " + std::to_string(y + pipY) + ") is key green");
+    atlas.place(emblem, ATLAS_EMBLEM, Turn::upright);
 
     // Court pictures: the upper half as drawn, the lower half the same turned.
     for (int suit = 0; suit < 4; ++suit)
         for (int court = 0; court < 3; ++court) {
-            const Picture& f =
-                art.take(std::string("face-") + kCourts[court] + "-" + kSuits[suit], 23, 20);
+            const Region cell = CourtRegion(suit, 10 + court);
+            const Picture& f = art.take(std::string("face-") + kCourts[court] + "-" + kSuits[suit],
+                                        cell.w, cell.h / 2);
             requireExact(
                 f,
                 [&](int x, int y) {
                     return (y == 0 || x == 0 || x == 22) ? kFaceFrame : f.at(x, y);
                 },
                 "the top row and both side columns are the grey frame (112, 112, 112)");
-            atlas.place(f, 23 * court, 41 * (suit + 1), Turn::upright);
-            atlas.place(f, 23 * court, 41 * (suit + 1) + 20, Turn::half);
+            atlas.place(f, cell.x, cell.y, Turn::upright);
+            atlas.place(f, cell.x, cell.y + cell.h / 2, Turn::half);
         }
 
-    const Picture& blank = art.take("blank-face", 36, 49);
+    const Picture& blank = art.take("blank-face", ATLAS_FACE);
     requireExact(
         blank,
         [](int x, int y) {
-            const bool insideX = x >= 1 && x <= 33, insideY = y >= 1 && y <= 46;
+            const Region& in = FACE_INTERIOR;
+            const bool insideX = x >= in.x && x < in.x + in.w;
+            const bool insideY = y >= in.y && y < in.y + in.h;
             if (insideX && insideY)
                 return kWhite;
             if ((insideX && (y == 0 || y == 47)) || (insideY && (x == 0 || x == 34)))
@@ -395,16 +417,16 @@ Canvas composeAtlas(ArtSet& art)
             return kKey;
         },
         "white inside, a light grey edge, a darker shadow right and below, cut corners");
-    atlas.place(blank, 70, 41, Turn::upright);
+    atlas.place(blank, ATLAS_FACE, Turn::upright);
 
-    const Picture& back = art.take("card-back", 31, 44);
+    const Picture& back = art.take("card-back", ATLAS_BACK);
     require(
         std::all_of(back.px.begin(), back.px.end(), [](Rgb c) { return c != kKey && c.grey(); }),
         back, "must be opaque greys");
     require(halfTurnSymmetric(back), back, "must look the same after a half turn");
-    atlas.place(back, 70, 91, Turn::upright);
+    atlas.place(back, ATLAS_BACK, Turn::upright);
 
-    const Picture& cursor = art.take("cursor-frame", 37, 50);
+    const Picture& cursor = art.take("cursor-frame", ATLAS_CURSOR);
     requireExact(
         cursor,
         [](int x, int y) {
@@ -413,7 +435,7 @@ Canvas composeAtlas(ArtSet& art)
             return (edgeX || edgeY) && !corner ? kBlack : kKey;
         },
         "a two-pixel black outline, key green at its corners and inside");
-    atlas.place(cursor, 69, 135, Turn::upright);
+    atlas.place(cursor, ATLAS_CURSOR, Turn::upright);
 
     return atlas;
 }
@@ -428,14 +450,15 @@ Picture recoloured(const Picture& p, Rgb ground, Rgb ink)
 
 Canvas composeMenu(ArtSet& art)
 {
-    constexpr int kHalf = 68, kBand = 18;
-    Canvas menu(2 * kHalf, 3 * kBand, kTable);
-    const std::array<const char*, 3> labels{"menu-new-game", "menu-option", "menu-quit"};
-    for (int item = 0; item < 3; ++item) {
+    constexpr int kHalf = MENU_ITEM_WIDTH, kBand = MENU_ITEM_HEIGHT;
+    Canvas menu(2 * kHalf, MENU_ITEMS * kBand, kTable);
+    const std::array<const char*, MENU_ITEMS> labels{"menu-new-game", "menu-option", "menu-quit"};
+    for (int item = 0; item < MENU_ITEMS; ++item) {
         const Picture& label = art.take(labels[static_cast<size_t>(item)]);
         require(onlyColours(label, {kKey, kBlack}), label, "must use only key green and black ink");
         require(label.w <= kHalf - 2 && label.h <= kBand - 2, label,
-                "must fit its 68x18 band with a pixel to spare");
+                "must fit its " + std::to_string(kHalf) + "x" + std::to_string(kBand) +
+                    " band with a pixel to spare");
         const int x = (kHalf - label.w) / 2, y = item * kBand + (kBand - label.h) / 2;
         menu.place(recoloured(label, kTable, kWhite), x, y, Canvas::Turn::upright);
         menu.place(recoloured(label, kTable, kOrange), kHalf + x, y, Canvas::Turn::upright);
@@ -452,23 +475,23 @@ Canvas composeMenu(ArtSet& art)
 
 Canvas composeDigits(ArtSet& art)
 {
-    Canvas strip(100, 13, kKey);
+    Canvas strip(10 * DIGIT_WIDTH, DIGIT_HEIGHT, kKey);
     for (int d = 0; d < 10; ++d) {
-        const Picture& p = art.take("digit-" + std::to_string(d), 10, 13);
+        const Picture& p = art.take("digit-" + std::to_string(d), DIGIT_WIDTH, DIGIT_HEIGHT);
         require(std::all_of(p.px.begin(), p.px.end(), [](Rgb c) { return c == kKey || c.grey(); }),
                 p, "must be white, black and grey on key green");
         require(std::count(p.px.begin(), p.px.end(), kWhite) > 0 &&
                     std::count(p.px.begin(), p.px.end(), kBlack) > 0,
                 p, "needs a white numeral with a black outline");
-        strip.place(p, 10 * d, 0, Canvas::Turn::upright);
+        strip.place(p, DIGIT_WIDTH * d, 0, Canvas::Turn::upright);
     }
     return strip;
 }
 
 Canvas composeBadge(ArtSet& art)
 {
-    Canvas badge(50, 10, kKey);
-    badge.place(art.take("badge", 50, 10), 0, 0, Canvas::Turn::upright);
+    Canvas badge(BADGE_WIDTH, BADGE_HEIGHT, kKey);
+    badge.place(art.take("badge", BADGE_WIDTH, BADGE_HEIGHT), 0, 0, Canvas::Turn::upright);
     return badge;
 }
 

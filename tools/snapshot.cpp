@@ -141,12 +141,8 @@ void Move(int from, int to)
              " may not go onto " + Name(pan[to]));
     setX = static_cast<Sint16>(from);
     mx = static_cast<Sint16>(to);
-    // The move pauses with the game lock released, as inside a tick.
-    LockGame();
-    EraseCard();
-    UnlockGame();
-    if (mx > numOfBadak - 1)
-        mx = static_cast<Sint16>(numOfBadak - 1);
+    MoveSelectedCard();
+    KeepCursorOnRow();
 }
 
 void List()
@@ -209,7 +205,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Start();
+    ResetGame();
     srand(options.seed);
     DealFromGenerator();
     for (int i = 0; i < options.deal; ++i)
@@ -225,14 +221,13 @@ int main(int argc, char** argv)
     if (options.list)
         List();
 
-    DrawPan();
     if (options.menuItem >= 0) {
         isMenu = 1;
         _currMenu = static_cast<Uint8>(options.menuItem);
-        ShowMenu(1);
-    } else {
-        ShowMenu(0);
     }
+    PaintFrame();
+    if (isMenu)
+        ShowMenu(1);
 
     int width = 0, height = 0;
     const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
