@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include "menu.h"
+
 Sint8 moveX;
 Sint8 moveY;
 Uint8 isAkey;
@@ -61,9 +63,107 @@ bool TickReads(Uint8 button)
            button == BUTTON_X || button == BUTTON_Y;
 }
 
+// A press or release of a button the tick reads, waiting for its turn.
+struct Waiting {
+    Uint8 button;
+    bool pressed;
+    // The menu's opening the press was made in; 0 when made in play.
+    Uint32 opening;
+};
+// More than a player can press in the ticks it takes to work off.
+constexpr int MOST_WAITING = 64;
+Waiting waiting[MOST_WAITING];
+int waitingCount;
+
 Uint32 ticksBegun;
+bool tickRunning;
 Uint32 pressedAtTick[BUTTON_COUNT];
-bool releaseHeld[BUTTON_COUNT];
+// A press handed on to the flags that no tick has begun after yet.
+bool unseen[BUTTON_COUNT];
+
+// The menu chooses only with a B or Select pressed since it opened: not with
+// one held from before, nor with one that has chosen already. A flag set by
+// other means than a press handed on here counts as pressed in the menu.
+Uint32 openings;
+bool menuWasOpen;
+Uint32 pressOpening[BUTTON_COUNT];
+bool handedOn[BUTTON_COUNT];
+bool spent[BUTTON_COUNT];
+bool hidden[BUTTON_COUNT];
+const Uint8 menuChoosers[] = {BUTTON_B, BUTTON_SELECT};
+
+// Every point where the input layer runs sees the menu's state; it opens or
+// closes at most once between two of them (a Start rule, a New Game).
+void WatchMenu()
+{
+    if (isMenu && !menuWasOpen)
+        ++openings;
+    menuWasOpen = isMenu != 0;
+}
+
+bool Stale(Uint8 button)
+{
+    return spent[button] || (handedOn[button] && pressOpening[button] != openings);
+}
+
+SDL_Event EventOf(Uint8 button, bool pressed)
+{
+    SDL_Event event{};
+    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.button = button;
+    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+void HandOn(const Waiting& w)
+{
+    if (w.pressed) {
+        KeyDown(EventOf(w.button, true));
+        pressedAtTick[w.button] = ticksBegun;
+        unseen[w.button] = true;
+        pressOpening[w.button] = w.opening;
+        handedOn[w.button] = true;
+        spent[w.button] = false;
+    } else {
+        KeyUp(EventOf(w.button, false));
+    }
+}
+
+// Hands on, in order, what may reach the flags now: nothing while a tick runs;
+// of one button, nothing while its last press is unseen; and no press before
+// an earlier press of any button, so that presses act in the order made.
+void HandOnWaiting()
+{
+    if (tickRunning)
+        return;
+    bool buttonWaits[BUTTON_COUNT] = {};
+    bool pressWaits = false;
+    int kept = 0;
+    for (int i = 0; i < waitingCount; ++i) {
+        const Waiting w = waiting[i];
+        if (!buttonWaits[w.button] && !unseen[w.button] && !(w.pressed && pressWaits)) {
+            HandOn(w);
+            continue;
+        }
+        buttonWaits[w.button] = true;
+        pressWaits = pressWaits || w.pressed;
+        waiting[kept++] = w;
+    }
+    waitingCount = kept;
+}
+
+void HoldBack(Uint8 button, bool pressed)
+{
+    if (waitingCount == MOST_WAITING) {
+        // A flood beyond any player's hands: the oldest goes through as it is.
+        HandOn(waiting[0]);
+        --waitingCount;
+        for (int i = 0; i < waitingCount; ++i)
+            waiting[i] = waiting[i + 1];
+    }
+    waiting[waitingCount++] = {button, pressed, isMenu ? openings : 0};
+    HandOnWaiting();
+}
 
 }  // namespace
 
@@ -229,39 +329,60 @@ void WaitKey()
 
 void PressButton(const SDL_Event& event)
 {
+    WatchMenu();
     const Uint8 button = event.jbutton.button;
-    if (button < BUTTON_COUNT) {
-        pressedAtTick[button] = ticksBegun;
-        releaseHeld[button] = false;
-    }
-    KeyDown(event);
+    if (button < BUTTON_COUNT && TickReads(button))
+        HoldBack(button, true);
+    else
+        KeyDown(event);
 }
 
 void ReleaseButton(const SDL_Event& event)
 {
+    WatchMenu();
     const Uint8 button = event.jbutton.button;
-    if (button < BUTTON_COUNT && TickReads(button) && pressedAtTick[button] == ticksBegun) {
-        releaseHeld[button] = true;
-        return;
-    }
-    KeyUp(event);
+    if (button < BUTTON_COUNT && TickReads(button))
+        HoldBack(button, false);
+    else
+        KeyUp(event);
 }
 
 void TickBegins()
 {
+    WatchMenu();
     ++ticksBegun;
+    tickRunning = true;
+    if (!isMenu)
+        return;
+    // A stale B or Select is hidden from this tick; a fresh one chooses in it
+    // and is stale after it.
+    for (Uint8 button : menuChoosers) {
+        Uint8* flag = FlagOf(button);
+        if (*flag && Stale(button)) {
+            hidden[button] = true;
+            *flag = 0;
+        }
+        if (*flag)
+            spent[button] = true;
+    }
 }
 
 void TickEnds()
 {
+    tickRunning = false;
+    // What this menu tick was not to see comes back while the menu stays
+    // open, so that a B still held when Start closes it acts in play; a New
+    // Game consumes it with the press that chose it.
+    for (Uint8 button : menuChoosers) {
+        if (hidden[button] && isMenu)
+            *FlagOf(button) = 1;
+        hidden[button] = false;
+    }
+    WatchMenu();
     // A tick begun after the press has now had its chance to act on it.
     for (Uint8 button = 0; button < BUTTON_COUNT; ++button) {
-        if (releaseHeld[button] && pressedAtTick[button] != ticksBegun) {
-            releaseHeld[button] = false;
-            SDL_Event release{};
-            release.type = SDL_JOYBUTTONUP;
-            release.jbutton.button = button;
-            KeyUp(release);
-        }
+        if (unseen[button] && pressedAtTick[button] != ticksBegun)
+            unseen[button] = false;
     }
+    HandOnWaiting();
 }

@@ -62,9 +62,13 @@ void KeyDown16();
 void AllKeyClear();
 void WaitKey();
 
-// The event loop's way in: a press or release of a button the tick reads is
-// held back until a tick has seen the press, so that a tap shorter than a tick
-// still acts once.
+// The event loop's way in. Presses and releases of the buttons the tick reads
+// are held back and handed on to the flags in the order made: none while a
+// tick runs (the pause after a move included), and none of a button while its
+// last press has not been seen by a tick, so that every press, however short
+// and however soon after the last, acts exactly once. A tick with the menu open
+// sees a B or Select only when it was pressed since the menu opened and has
+// not chosen yet.
 void PressButton(const SDL_Event& event);
 void ReleaseButton(const SDL_Event& event);
 // Called by the tick at its start and at its end.

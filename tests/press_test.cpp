@@ -1,0 +1,292 @@
+// Every press acts exactly once, in the order pressed: quick taps, taps of
+// one button within a tick, presses during a move's pause, and buttons held
+// into the menu. The real event loop and timer thread, with joystick events
+// pushed into the queue; the checks count actions and ticks, not times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "game.h"
+#include "input.h"
+#include "menu.h"
+#include "shell.h"
+#include "support.h"
+
+namespace {
+
+void Tap(Uint8 button)
+{
+    Push(ButtonEvent(button, true));
+    Push(ButtonEvent(button, false));
+}
+
+constexpr Uint32 GIVE_UP_MS = 5000;
+
+// Waits until what holds, for at most five seconds.
+bool WaitFor(const std::function<bool()>& what)
+{
+    const Uint32 begun = SDL_GetTicks();
+    while (!Locked(what)) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            return false;
+        SDL_Delay(2);
+    }
+    return true;
+}
+
+// Waits until the event loop has taken and handled everything pushed so far.
+void Settle()
+{
+    const Uint32 begun = SDL_GetTicks();
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            break;
+        SDL_Delay(1);
+    }
+    Locked([] { return 0; });
+}
+
+// Lets every event pushed so far be handled, then n ticks run.
+void AfterTicks(Uint32 n)
+{
+    Settle();
+    const Uint32 from = Locked(TicksRun);
+    EXPECT_TRUE(WaitFor([from, n] { return TicksRun() >= from + n; })) << "the ticks stopped";
+}
+
+class PlayPresses : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        StartSeeded(21);
+    }
+
+    // Plays the player's script on a thread of its own while the game runs.
+    void RunGameWith(const std::function<void()>& player)
+    {
+        StartTicks();
+        std::thread thread([&player] {
+            player();
+            Push(QuitEvent());
+        });
+        EventLoop();
+        thread.join();
+        StopTicks();
+    }
+};
+
+TEST_F(PlayPresses, BDuringTheMovePauseSelectsAtTheNextTick)
+{
+    LayRow({"5S", "9D", "2H", "5C"});
+    setX = 0;  // the five of spades, three places left of the cursor
+    // Long enough that the second press surely falls inside the pause.
+    _movePause = 1000;
+    Uint32 pauseLeft = 0;
+    Sint16 selected = NO_SELECTION;
+    RunGameWith([&] {
+        Tap(BUTTON_B);  // the move
+        ASSERT_TRUE(WaitFor([] { return numOfCard == 51; }));
+        const Uint32 moved = SDL_GetTicks();
+        Tap(BUTTON_B);  // select the next card while the move is still shown
+        Settle();
+        pauseLeft = _movePause - std::min(_movePause, SDL_GetTicks() - moved);
+        WaitFor([] { return setX != NO_SELECTION; });
+        AfterTicks(2);
+        selected = Locked([] { return setX; });
+    });
+    EXPECT_GT(pauseLeft, 0u) << "the press was handled after the pause, not during it";
+    EXPECT_EQ(numOfBadak, 3);
+    EXPECT_EQ(mx, 2);
+    EXPECT_EQ(selected, 2) << "the B pressed during the pause selects the card under the cursor";
+}
+
+TEST_F(PlayPresses, PressesOfDifferentButtonsActInTheOrderPressed)
+{
+    Sint16 selected = NO_SELECTION;
+    Uint8 row = 0;
+    RunGameWith([&] {
+        // Deal, deal, then select: the second deal must not drop the
+        // selection, as it would if the B acted before it.
+        Tap(BUTTON_Y);
+        Tap(BUTTON_Y);
+        Tap(BUTTON_B);
+        AfterTicks(6);
+        selected = Locked([] { return setX; });
+        row = Locked([] { return numOfBadak; });
+    });
+    EXPECT_EQ(row, 6);
+    EXPECT_EQ(selected, 3) << "B selected the card under the cursor after both deals";
+}
+
+TEST_F(PlayPresses, SelectHeldWhenTheMenuOpensChoosesNothing)
+{
+    LayRow({"2H", "3H", "4H", "5H", "6H", "7H"});
+    Uint8 menuWithSelectHeld = 0, rowWithSelectHeld = 0, menuAfterSelect = 1, rowAfterSelect = 0;
+    RunGameWith([&] {
+        Push(ButtonEvent(BUTTON_SELECT, true));
+        AfterTicks(2);
+        Tap(BUTTON_START);
+        AfterTicks(3);
+        menuWithSelectHeld = Locked([] { return isMenu; });
+        rowWithSelectHeld = Locked([] { return numOfBadak; });
+        Push(ButtonEvent(BUTTON_SELECT, false));
+        AfterTicks(2);
+        Tap(BUTTON_SELECT);  // pressed in the menu, it chooses New Game
+        AfterTicks(3);
+        menuAfterSelect = Locked([] { return isMenu; });
+        rowAfterSelect = Locked([] { return numOfBadak; });
+    });
+    EXPECT_EQ(menuWithSelectHeld, 1);
+    EXPECT_EQ(rowWithSelectHeld, 6) << "the game in progress goes on";
+    EXPECT_EQ(menuAfterSelect, 0);
+    EXPECT_EQ(rowAfterSelect, 4) << "a new game was dealt";
+}
+
+TEST_F(PlayPresses, BHeldAfterOptionNeverChoosesAgain)
+{
+    Uint8 doneWithBHeld = 1, menuWithBHeld = 0, rowAfterClose = 0, reopenedOn = 0;
+    Sint16 selectedAfterClose = NO_SELECTION;
+    Sint8 quitByB = 0;
+    RunGameWith([&] {
+        Tap(BUTTON_START);
+        Tap(BUTTON_DOWN);
+        AfterTicks(2);
+        Push(ButtonEvent(BUTTON_B, true));  // chooses Option, which does nothing
+        AfterTicks(2);
+        Tap(BUTTON_DOWN);  // onto Quit, B still held
+        AfterTicks(3);
+        doneWithBHeld = Locked([] { return done; });
+        menuWithBHeld = Locked([] { return isMenu; });
+        if (doneWithBHeld)
+            return;
+
+        // Y pressed in the menu and still held when it closes deals in play;
+        // the B that chose Option selects there.
+        Push(ButtonEvent(BUTTON_Y, true));
+        AfterTicks(2);
+        Tap(BUTTON_START);
+        AfterTicks(3);
+        rowAfterClose = Locked([] { return numOfBadak; });
+        selectedAfterClose = Locked([] { return setX; });
+        Push(ButtonEvent(BUTTON_Y, false));
+        Push(ButtonEvent(BUTTON_B, false));
+        AfterTicks(2);
+
+        Tap(BUTTON_START);
+        AfterTicks(2);
+        reopenedOn = Locked([] { return _currMenu; });
+        Tap(BUTTON_B);  // a fresh press chooses Quit
+        quitByB = WaitFor([] { return done == 1; });
+    });
+    EXPECT_EQ(doneWithBHeld, 0) << "a held B reached Quit and quit";
+    EXPECT_EQ(menuWithBHeld, 1);
+    EXPECT_EQ(rowAfterClose, 5) << "the held Y dealt";
+    EXPECT_EQ(selectedAfterClose, 3)
+        << "the B that chose Option selected the card under the cursor";
+    EXPECT_EQ(reopenedOn, MENU_QUIT) << "the menu reopens on the item last highlighted";
+    EXPECT_EQ(quitByB, 1);
+}
+
+TEST_F(PlayPresses, AHeldDirectionStillMovesOnceATick)
+{
+    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH"});
+    const int cursorBefore = mx;
+    int moves = -1;
+    Uint32 ticksHeld = 0;
+    RunGameWith([&] {
+        Push(ButtonEvent(BUTTON_LEFT, true));
+        Settle();
+        const Uint32 pressed = Locked(TicksRun);
+        SDL_Delay(450);
+        Push(ButtonEvent(BUTTON_LEFT, false));
+        Settle();
+        ticksHeld = Locked(TicksRun) - pressed;
+        AfterTicks(3);
+        moves = Locked([&] { return cursorBefore - mx; });
+    });
+    ASSERT_GE(ticksHeld, 3u) << "the ticks stalled";
+    // One move a tick while it is held; a tick may begin between the press
+    // and its count, or between the release and its count.
+    EXPECT_GE(moves, static_cast<int>(std::min<Uint32>(ticksHeld - 1, 11)));
+    EXPECT_LE(moves, static_cast<int>(ticksHeld + 1));
+}
+
+// A pattern of presses of one button: taps of one length with one gap
+// between them, and how many actions they must give.
+struct PressPattern {
+    const char* name;
+    Uint8 button;
+    int taps;
+    Uint32 holdMs, gapMs;
+    int fewest, most;
+};
+
+std::ostream& operator<<(std::ostream& out, const PressPattern& pattern)
+{
+    return out << pattern.name;
+}
+
+class PlayPressPatterns : public PlayPresses,
+                          public ::testing::WithParamInterface<PressPattern> { };
+
+TEST_P(PlayPressPatterns, GiveOneActionAPress)
+{
+    const PressPattern& p = GetParam();
+    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH"});
+    const int rowBefore = numOfBadak;
+    const int cursorBefore = mx;
+    int actions = -1;
+    RunGameWith([&] {
+        AfterTicks(1);
+        for (int i = 0; i < p.taps; ++i) {
+            Push(ButtonEvent(p.button, true));
+            if (p.holdMs)
+                SDL_Delay(p.holdMs);
+            Push(ButtonEvent(p.button, false));
+            if (p.gapMs && i + 1 < p.taps)
+                SDL_Delay(p.gapMs);
+        }
+        // Every press has had its tick, and three more show no extra action.
+        AfterTicks(static_cast<Uint32>(p.taps) + 3);
+        actions = Locked(
+            [&] { return p.button == BUTTON_Y ? numOfBadak - rowBefore : cursorBefore - mx; });
+    });
+    EXPECT_GE(actions, p.fewest);
+    EXPECT_LE(actions, p.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, PlayPressPatterns,
+                         ::testing::Values(
+                             // Y deals once a press however long it is held.
+                             PressPattern{"YTappedOnce", BUTTON_Y, 1, 0, 0, 1, 1},
+                             PressPattern{"YTapOfTenMs", BUTTON_Y, 1, 10, 0, 1, 1},
+                             PressPattern{"YHeldTwoAndAHalfTicks", BUTTON_Y, 1, 250, 0, 1, 1},
+                             PressPattern{"YTwiceAtOnce", BUTTON_Y, 2, 0, 0, 2, 2},
+                             PressPattern{"YTwiceTenMsApart", BUTTON_Y, 2, 5, 10, 2, 2},
+                             PressPattern{"YTwiceThirtyMsApart", BUTTON_Y, 2, 10, 30, 2, 2},
+                             PressPattern{"YTwiceSixtyMsApart", BUTTON_Y, 2, 10, 60, 2, 2},
+                             PressPattern{"YTwiceATickApart", BUTTON_Y, 2, 10, 100, 2, 2},
+                             PressPattern{"YTwiceATickAndABitApart", BUTTON_Y, 2, 10, 120, 2, 2},
+                             PressPattern{"YThriceInAHundredMs", BUTTON_Y, 3, 10, 35, 3, 3},
+                             PressPattern{"YThriceHeldJustUnderATick", BUTTON_Y, 3, 90, 10, 3, 3},
+                             PressPattern{"YThriceHeldJustOverATick", BUTTON_Y, 3, 110, 20, 3, 3},
+                             PressPattern{"YSixTimesAtOnce", BUTTON_Y, 6, 0, 0, 6, 6},
+                             // Left moves once a tap; its taps are pushed press and release
+                             // together, so that a late thread cannot turn a tap into a hold.
+                             PressPattern{"LeftTappedOnce", BUTTON_LEFT, 1, 0, 0, 1, 1},
+                             PressPattern{"LeftTwiceAtOnce", BUTTON_LEFT, 2, 0, 0, 2, 2},
+                             PressPattern{"LeftTwiceThirtyMsApart", BUTTON_LEFT, 2, 0, 30, 2, 2},
+                             PressPattern{"LeftTwiceATickApart", BUTTON_LEFT, 2, 0, 100, 2, 2},
+                             PressPattern{"LeftThriceInAHundredMs", BUTTON_LEFT, 3, 0, 40, 3, 3}),
+                         [](const ::testing::TestParamInfo<PressPattern>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
