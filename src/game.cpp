@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@ Uint32 liveTick = NO_TICK;
 Uint32 lastAddedTick = SET_TIMER_TICK;
 bool inTick;
 Uint32 ticksRun;
+std::atomic<bool> ticksMayRun;
 
 // Only a series that is still live goes on; before the first series, and
 // once ticks have stopped, there is none.
@@ -294,6 +296,7 @@ Uint32 DrawSet(Uint32)
 
 void StartTicks()
 {
+    ticksMayRun = true;
     liveTick = ++lastAddedTick;
     tmSet =
         SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
@@ -310,6 +313,12 @@ void StopTicks()
         LockGame();
     }
     UnlockGame();
+    ticksMayRun = false;
+}
+
+bool TicksMayRun()
+{
+    return ticksMayRun;
 }
 
 void RunOneTick()

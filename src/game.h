@@ -68,6 +68,8 @@ Uint32 DrawSet(Uint32 interval);
 void StartTicks();
 // After this no tick runs any more.
 void StopTicks();
+// From the first StartTicks until StopTicks has returned; read from any thread.
+bool TicksMayRun();
 // Runs one tick at once on the calling thread; it re-arms only while a
 // series of ticks is running.
 void RunOneTick();

@@ -6,6 +6,7 @@
 
 int main(int, char**)
 {
+    CatchSignals();
     if (!Init()) {
         Quit();
         // Only reached when the launcher could not be started either.

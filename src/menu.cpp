@@ -2,7 +2,6 @@
 
 #include <SDL_image.h>
 
-#include "layout.h"
 #include "render.h"
 #include "shell.h"
 
@@ -27,8 +26,7 @@ void SetUp(SDL_Surface* sprite, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop, 
     _menu = SDL_Rect{x, y, half, height};
     _item = SDL_Rect{0, itemTop, half, itemHeight};
     menuMax = count;
-    if (menu)
-        SDL_SetColorKey(menu, SDL_SRCCOLORKEY, KEY_GREEN);
+    menu = KeyedArt(menu);
 }
 
 }  // namespace

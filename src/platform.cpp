@@ -44,8 +44,34 @@ void PreparePlatform()
     // Start-up ends when the mixer cannot open, and a desktop may have no
     // sound device at all; the game plays no sound, so it loses nothing by
     // opening a silent one there. A driver the player named is left alone.
-    if (!getenv("SDL_AUDIODRIVER") && !SoundDeviceOpens())
+    const char* audio = getenv("SDL_AUDIODRIVER");
+    // An empty choice is no choice: classic SDL would look for a driver
+    // named "" and find none.
+    if (audio && !*audio) {
+        unsetenv("SDL_AUDIODRIVER");
+        audio = nullptr;
+    }
+    if (!audio && !SoundDeviceOpens())
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
+}
+
+const char* UnseenVideoDriver()
+{
+#ifdef GP2X
+    return nullptr;
+#else
+    // A driver the player named is honoured, dummy included.
+    const char* named = getenv("SDL_VIDEODRIVER");
+    if (named && *named)
+        return nullptr;
+    // Without a display sdl12-compat falls back to SDL2's off-screen driver.
+    static char driver[32];
+    if (!SDL_VideoDriverName(driver, sizeof driver))
+        return nullptr;
+    if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        return driver;
+    return nullptr;
 #endif
 }
 

@@ -18,6 +18,33 @@ namespace {
 
 constexpr Uint8 SELECTED_ALPHA = 110;
 
+// The decoded image itself, or, where the decoder gave it an alpha channel,
+// a copy in the same layout without one, the decoded image released.
+SDL_Surface* WithoutInventedAlpha(SDL_Surface* decoded)
+{
+    const SDL_PixelFormat* format = decoded->format;
+    if (!format->Amask || format->BytesPerPixel != 4)
+        return decoded;
+    SDL_Surface* art = SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32,
+                                            format->Rmask, format->Gmask, format->Bmask, 0);
+    if (!art)
+        return decoded;
+    SDL_LockSurface(decoded);
+    for (int y = 0; y < decoded->h; ++y) {
+        const Uint8* from = static_cast<const Uint8*>(decoded->pixels) + y * decoded->pitch;
+        Uint8* to = static_cast<Uint8*>(art->pixels) + y * art->pitch;
+        for (int x = 0; x < decoded->w; ++x) {
+            Uint32 value;
+            std::memcpy(&value, from + 4 * x, 4);
+            value &= ~format->Amask;
+            std::memcpy(to + 4 * x, &value, 4);
+        }
+    }
+    SDL_UnlockSurface(decoded);
+    SDL_FreeSurface(decoded);
+    return art;
+}
+
 // The atlas in the screen's own pixel format, for every blit that is not
 // blended: a 16-bit keyed copy costs a fraction of converting each 24-bit
 // pixel on the fly. Its colour key is a value that no converted pixel takes,
@@ -132,6 +159,15 @@ void DisplaySpoilt()
 Uint32 ScreensPushed()
 {
     return screensPushed;
+}
+
+SDL_Surface* KeyedArt(SDL_Surface* decoded)
+{
+    if (!decoded)
+        return nullptr;
+    SDL_Surface* art = WithoutInventedAlpha(decoded);
+    SDL_SetColorKey(art, SDL_SRCCOLORKEY, KEY_GREEN);
+    return art;
 }
 
 void AtlasChanged()
@@ -250,9 +286,7 @@ void SetDigit(Uint8 width, Uint8 height)
     _dig_width = width;
     _dig_height = height;
     SDL_FreeSurface(digit);
-    digit = SDL_LoadBMP_RW(SDL_RWFromConstMem(iDigit, static_cast<int>(iDigit_size)), 1);
-    if (digit)
-        SDL_SetColorKey(digit, SDL_SRCCOLORKEY, KEY_GREEN);
+    digit = KeyedArt(SDL_LoadBMP_RW(SDL_RWFromConstMem(iDigit, static_cast<int>(iDigit_size)), 1));
     _dig_back = 0;
 }
 
@@ -284,9 +318,7 @@ void PutKivo(Sint16 x, Sint16 y)
     static bool decoded = false;
     if (!decoded) {
         decoded = true;
-        Kivo = SDL_LoadBMP_RW(SDL_RWFromConstMem(iKivo, static_cast<int>(iKivo_size)), 1);
-        if (Kivo)
-            SDL_SetColorKey(Kivo, SDL_SRCCOLORKEY, KEY_GREEN);
+        Kivo = KeyedArt(SDL_LoadBMP_RW(SDL_RWFromConstMem(iKivo, static_cast<int>(iKivo_size)), 1));
     }
     PutSurface(Kivo, screen, 0, 0, x, y, BADGE_WIDTH, BADGE_HEIGHT);
 }

@@ -2,10 +2,12 @@
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "assets.h"
@@ -33,6 +35,53 @@ std::mutex gameLock;
 // 60 Hz display: the menu opened by Start still shows within a frame, and a
 // quit chosen in the menu ends the game as soon.
 constexpr Uint32 IDLE_WAIT_MS = 16;
+
+volatile sig_atomic_t quitSignalled;
+
+extern "C" void OnQuitSignal(int)
+{
+    quitSignalled = 1;
+}
+
+// The hand-over alone, which is all that is safe inside a signal handler or a
+// library's error path: the new program image replaces every thread at once,
+// so nothing the tick uses is freed under it.
+void HandOverAtOnce()
+{
+    // The launcher inherits the signal mask: SDL's threads block the
+    // termination signals, and a handler blocks its own signal.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    [[maybe_unused]] const int changed = chdir(LauncherDirectory());
+    execl(LauncherPath(), LauncherPath(), static_cast<char*>(nullptr));
+}
+
+extern "C" void OnFatalSignal(int signalNumber)
+{
+    char note[] = "Accordion: fatal signal 00, handing over\n";
+    char* digits = note + sizeof "Accordion: fatal signal " - 1;
+    digits[0] = static_cast<char>('0' + signalNumber / 10 % 10);
+    digits[1] = static_cast<char>('0' + signalNumber % 10);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, sizeof note - 1);
+    HandOverAtOnce();
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// A signal that is ignored or already handled (nohup, a sanitizer) is left so.
+void CatchIfDefault(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action { };
+    sigaction(signalNumber, nullptr, &action);
+    if (action.sa_handler != SIG_DFL)
+        return;
+    action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
+}
 
 bool Decoded(const SDL_Surface* surface, const char* what)
 {
@@ -67,11 +116,28 @@ void VolumeRule()
 
 }  // namespace
 
+void CatchSignals()
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        CatchIfDefault(signalNumber, OnQuitSignal);
+    for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGPIPE})
+        CatchIfDefault(signalNumber, OnFatalSignal);
+}
+
 int Init()
 {
     PreparePlatform();
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    // SDL's own fatal-signal handler would shut SDL down under a running
+    // tick; the game's own handlers take its place.
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+                 SDL_INIT_NOPARACHUTE) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 0;
+    }
+    if (const char* driver = UnseenVideoDriver()) {
+        printf("Unable to find a display: SDL would draw with its '%s' video driver, which "
+               "shows nothing\n",
+               driver);
         return 0;
     }
     screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, VideoModeFlags());
@@ -81,13 +147,15 @@ int Init()
     }
     DisplaySpoilt();
     SDL_WM_SetCaption("Accordion", "Accordion");
-    if (Mix_OpenAudio(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_SAMPLES) < 0)
+    if (Mix_OpenAudio(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_SAMPLES) < 0) {
+        printf("Unable to open audio: %s\n", Mix_GetError());
         return 0;
+    }
 
     image = IMG_Load_RW(SDL_RWFromConstMem(iImage, static_cast<int>(iImage_size)), 1);
     if (!Decoded(image, "card atlas"))
         return 0;
-    SDL_SetColorKey(image, SDL_SRCCOLORKEY, KEY_GREEN);
+    image = KeyedArt(image);
     AtlasChanged();
     InitMenu_png(iMenu, static_cast<Sint32>(iMenu_size), MENU_X, MENU_Y, MENU_ITEMS, 0,
                  MENU_ITEM_HEIGHT);
@@ -101,11 +169,17 @@ int Init()
 
 void Quit()
 {
+    // A library ended the process while the game runs (Xlib when the display
+    // goes): this thread may hold the game's lock or be the tick itself, and
+    // SDL's teardown would wait for the tick or for the lost display.
+    if (TicksMayRun()) {
+        HandOverAtOnce();
+        _exit(EXIT_FAILURE);
+    }
     SDL_Quit();
     // exec does not flush stdio: a start-up message would be lost on a pipe.
     fflush(stdout);
-    [[maybe_unused]] const int changed = chdir(LauncherDirectory());
-    execl(LauncherPath(), LauncherPath(), static_cast<char*>(nullptr));
+    HandOverAtOnce();
 }
 
 void HandleEvent(const SDL_Event& received)
@@ -146,6 +220,8 @@ void EventLoop()
         const bool got = SDL_PollEvent(&event) != 0;
         if (got)
             HandleEvent(event);
+        else if (quitSignalled)
+            done = 1;
         const bool finished = !got && done;
         UnlockGame();
         if (finished)

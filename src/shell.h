@@ -18,7 +18,13 @@ constexpr Uint16 MIXER_FORMAT = AUDIO_S16LSB;
 constexpr int MIXER_CHANNELS = 2;
 constexpr int MIXER_SAMPLES = 1024;
 
+// The first thing the program does: SIGTERM, SIGINT, SIGHUP and SIGQUIT
+// become a quit that the event loop takes once its queue is empty; a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGPIPE) still hands over to the launcher.
+void CatchSignals();
 int Init();
+// The normal end: SDL shut down, then the hand-over. Called by exit while the
+// tick may still run (a library giving up), it hands over at once instead.
 void Quit();
 
 // Runs until done is set, handling every queued event in order.

@@ -30,16 +30,24 @@ TEST(Handover, FailedStartUpReportsAndHandsOver)
     EXPECT_EQ(run.launcherDirectory, launcherDir);
 }
 
-TEST(Handover, NoAudioDeviceHandsOverSilently)
+TEST(Handover, ASoundDriverThatCannotOpenSaysSoAndHandsOver)
 {
     // Classic SDL starts without an audio device and the mixer fails;
     // sdl12-compat already refuses SDL_Init for an unknown audio driver.
     const ChildResult run = RunGame({"SDL_AUDIODRIVER=no-such-driver"}, -1);
     EXPECT_TRUE(run.launcherRan);
-    if (run.output.empty())
-        SUCCEED();
-    else
-        EXPECT_EQ(run.output.rfind("Unable to init SDL: ", 0), 0u) << run.output;
+    EXPECT_TRUE(run.output.rfind("Unable to open audio: ", 0) == 0 ||
+                run.output.rfind("Unable to init SDL: ", 0) == 0)
+        << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
+}
+
+TEST(Handover, AnEmptySoundDriverIsNoChoice)
+{
+    // Like an unset one: the game starts, on the silent driver if need be.
+    const ChildResult run = RunGame({"SDL_AUDIODRIVER="}, 700);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.launcherRan);
 }
 
 TEST(Handover, WithoutALauncherTheGameStillEnds)

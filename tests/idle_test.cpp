@@ -7,7 +7,6 @@
 
 #include "game.h"
 #include "input.h"
-#include "menu.h"
 #include "render.h"
 #include "shell.h"
 #include "support.h"

@@ -1,14 +1,17 @@
 // The desktop build as a desktop player meets it: a window rather than a mode
 // switch, sdl12-compat's sharp 3x scaling unless the player chose otherwise,
 // a start without a sound device, and the SDL 1.2 library that was meant.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform.h"
@@ -111,16 +114,21 @@ std::string RealPath(const std::string& path)
     return realpath(path.c_str(), resolved) ? resolved : "";
 }
 
-// The libSDL-1.2 that this process has mapped.
-std::string LoadedSdl()
+// The files of a library, by the start of its name, that this process has
+// mapped, each once.
+std::vector<std::string> Mapped(const std::string& name)
 {
+    std::vector<std::string> files;
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
         const size_t at = line.find('/');
-        if (at != std::string::npos && line.find("libSDL-1.2.so", at) != std::string::npos)
-            return RealPath(line.substr(at));
+        if (at == std::string::npos || line.find("/" + name, at) == std::string::npos)
+            continue;
+        const std::string file = RealPath(line.substr(at));
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
     }
-    return "";
+    return files;
 }
 
 // The library that LD_LIBRARY_PATH selects, as scripts/with-sdl12-compat.sh
@@ -139,22 +147,26 @@ std::string SelectedSdl()
 TEST(Platform, TheLibraryLoadedIsTheOneMeant)
 {
     const SDL_version* linked = SDL_Linked_Version();
-    const std::string loaded = LoadedSdl();
-    const bool compat = loaded.find("sdl12-compat") != std::string::npos;
+    const std::vector<std::string> loaded = Mapped("libSDL-1.2.so");
+    ASSERT_EQ(loaded.size(), 1u) << "not exactly one libSDL-1.2 in /proc/self/maps";
+    // The version record lives in the library that answered.
+    Dl_info answering{};
+    ASSERT_NE(dladdr(linked, &answering), 0);
+    // sdl12-compat counts on from 1.2.50; classic SDL 1.2 ended at 1.2.15.
+    const bool compat = linked->patch >= 50;
     std::cout << "SDL " << int(linked->major) << "." << int(linked->minor) << "."
               << int(linked->patch) << (compat ? " (sdl12-compat)" : " (classic)")
-              << " loaded from " << loaded << "\n";
-    RecordProperty("sdl_library", loaded);
-    ASSERT_FALSE(loaded.empty()) << "no libSDL-1.2 in /proc/self/maps";
+              << " loaded from " << loaded[0] << "\n";
+    RecordProperty("sdl_library", loaded[0]);
+    EXPECT_EQ(RealPath(answering.dli_fname), loaded[0])
+        << "the version comes from another library than the one mapped";
     const std::string selected = SelectedSdl();
     if (!selected.empty()) {
-        EXPECT_EQ(loaded, selected)
+        EXPECT_EQ(loaded[0], selected)
             << "LD_LIBRARY_PATH selects another library than the one loaded";
     }
-    EXPECT_EQ(linked->major, 1);
-    EXPECT_EQ(linked->minor, 2);
-    // Classic SDL 1.2 ended at 1.2.15; sdl12-compat counts on from 1.2.50.
-    EXPECT_EQ(linked->patch >= 50, compat) << "version and library disagree";
+    EXPECT_EQ(linked->major, SDL_MAJOR_VERSION);
+    EXPECT_EQ(linked->minor, SDL_MINOR_VERSION);
 }
 
 }  // namespace

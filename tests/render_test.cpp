@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game.h"
+#include "menu.h"
 #include "render.h"
 #include "shell.h"
 #include "support.h"
@@ -191,13 +193,94 @@ TEST_F(Primitives, OnlyExactKeyGreenIsTransparent)
 
 TEST_F(Primitives, TheDigitStripsFourthByteIsNotAlpha)
 {
-    FillRec(screen, 0, 0, 320, 240, TABLE);
+    Picture expected = Filled(TABLE);
+    Lay(expected, digit, {0, 0, 20, 20, 100, 13});
     PutSurface(digit, screen, 0, 0, 20, 20, 100, 13);
-    ExpectShown(digit, {{0, 0, 20, 20, 100, 13}});
+    Picture actual = ScreenPicture();
+    EXPECT_EQ(FirstDifference(expected, actual), "");
     int inked = 0;
     for (int x = 20; x < 120; ++x)
         inked += ScreenPixel(x, 26) != TABLE;
     EXPECT_GT(inked, 10);
+}
+
+class KeyGreen : public GameTest {
+protected:
+    // A frame with every image on it: a fresh deal, a selected card, a
+    // count below ten and the open menu.
+    Picture Frame()
+    {
+        DrawPan();
+        ShowMenu(1);
+        return ScreenPicture();
+    }
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        StartSeeded(7);
+        setX = 1;
+        mx = 2;
+        numOfCard = 7;
+        _currMenu = 1;
+    }
+};
+
+TEST_F(KeyGreen, EveryImageIsKeyedInItsOwnLayout)
+{
+    PutKivo(0, 0);
+    for (SDL_Surface* art : {image, menu, digit, Kivo}) {
+        ASSERT_NE(art, nullptr);
+        EXPECT_EQ(art->format->Amask, 0u) << int(art->format->BitsPerPixel) << " bits";
+        EXPECT_EQ(art->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA), Uint32(SDL_SRCCOLORKEY));
+        EXPECT_EQ(art->format->colorkey, 0xFF00u);
+    }
+}
+
+TEST_F(KeyGreen, NoKeyGreenReachesTheScreen)
+{
+    Picture frame = Frame();
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_NE(frame.at(x, y), Packed(KEY_GREEN)) << x << ", " << y;
+}
+
+// An image as sdl12-compat 1.2.68 decodes the 32-bit digit strip: 32 bits
+// with an alpha mask, blending on, every alpha byte 0xFF.
+SDL_Surface* WithAnInventedAlpha(SDL_Surface* art)
+{
+    SDL_Surface* twin = SDL_CreateRGBSurface(SDL_SWSURFACE, art->w, art->h, 32, 0x00FF0000,
+                                             0x0000FF00, 0x000000FF, 0xFF000000);
+    for (int y = 0; y < art->h; ++y)
+        for (int x = 0; x < art->w; ++x) {
+            const Rgb colour = PixelAt(art, x, y);
+            static_cast<Uint32*>(twin->pixels)[y * twin->pitch / 4 + x] =
+                SDL_MapRGBA(twin->format, colour.r, colour.g, colour.b, SDL_ALPHA_OPAQUE);
+        }
+    SDL_SetAlpha(twin, SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
+    return twin;
+}
+
+TEST_F(KeyGreen, AnAlphaChannelTheDecoderInventsChangesNoBlit)
+{
+    PutKivo(0, 0);
+    const Picture meant = Frame();
+    struct Case {
+        const char* name;
+        SDL_Surface** art;
+    };
+    for (const Case& c : {Case{"atlas", &image}, Case{"menu sprite", &menu},
+                          Case{"digit strip", &digit}, Case{"badge", &Kivo}}) {
+        SDL_Surface* const decoded = *c.art;
+        SDL_Surface* const twin = KeyedArt(WithAnInventedAlpha(decoded));
+        *c.art = twin;
+        AtlasChanged();
+        Picture painted = Frame();
+        *c.art = decoded;
+        AtlasChanged();
+        SDL_FreeSurface(twin);
+        Picture expected = meant;
+        EXPECT_EQ(FirstDifference(expected, painted), "") << c.name;
+    }
 }
 
 struct CardCase {
@@ -442,23 +525,37 @@ const GoldenCase GOLDEN[] = {
     {"empty-stock.png", "--seed 7 --deal 48 --move 43:42 --move 1:0 --cursor 40"},
     {"discard.png", "--seed 7 --deal 10 --move 0:1"},
     {"count-below-ten.png", "--seed 7 --deal 20 --count 7 --cursor 0"},
+    {"menu-open.png", "--seed 7 --deal 2 --select 3 --cursor 5 --count 7 --menu 1"},
 };
 
-// Blending differs by a unit or two between classic SDL 1.2 and sdl12-compat.
-int BlendTolerance()
+// The selected card is drawn a second time at alpha 110 over its tint, and
+// the libraries round that blend differently: classic SDL 1.2 shifts the
+// destination up and divides by 256, SDL2 under sdl12-compat expands through
+// tables and divides by 255. Inside the selected card's place a channel may
+// therefore be one step off; every other pixel is exact.
+constexpr int BLEND_STEPS = 1;
+
+// Where the blend lies: the place of the card --select names, if any.
+SDL_Rect BlendedPlace(const char* options)
 {
-    const SDL_version* linked = SDL_Linked_Version();
-    return SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50)
-               ? 2
-               : 0;
+    const char* select = std::strstr(options, "--select ");
+    if (!select)
+        return SDL_Rect{0, 0, 0, 0};
+    const int slot = std::atoi(select + std::strlen("--select "));
+    return SDL_Rect{Sint16(4 + 39 * (slot % 6)), Sint16(4 + 24 * (slot / 6)), 36, 49};
 }
 
-bool Close(Uint16 a, Uint16 b, int tolerance)
+bool Inside(const SDL_Rect& place, int x, int y)
+{
+    return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+}
+
+bool Close(Uint16 a, Uint16 b, int steps)
 {
     const int shifts[] = {11, 5, 0};
     const int masks[] = {0x1F, 0x3F, 0x1F};
     for (int c = 0; c < 3; ++c)
-        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > tolerance)
+        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > steps)
             return false;
     return true;
 }
@@ -469,8 +566,8 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
 {
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
-    const int tolerance = BlendTolerance();
     for (const GoldenCase& c : GOLDEN) {
+        const SDL_Rect blended = BlendedPlace(c.options);
         const std::string shot = dir + "/" + c.file;
         const std::string command =
             std::string(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";
@@ -487,7 +584,8 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
             for (int x = 0; x < 320; ++x) {
                 const Uint16 want = Packed(PixelAt(golden, x, y));
                 const Uint16 got = Packed(PixelAt(painted, x, y));
-                if (!Close(want, got, tolerance) && differing++ < 3)
+                const int steps = Inside(blended, x, y) ? BLEND_STEPS : 0;
+                if (!Close(want, got, steps) && differing++ < 3)
                     ADD_FAILURE() << c.file << " (" << x << ", " << y << "): 0x" << std::hex << want
                                   << " expected, 0x" << got << " painted";
             }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -183,6 +184,40 @@ std::string TempDir()
     return name.data();
 }
 
+void DefaultTerminationSignals()
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        signal(signalNumber, SIG_DFL);
+}
+
+pid_t StartProgram(const char* program, const std::vector<std::string>& environment,
+                   const std::string& outputFile, const std::string& errorFile)
+{
+    // The child must not write out what the test has buffered.
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        DefaultTerminationSignals();
+        for (const std::string& setting : environment)
+            putenv(strdup(setting.c_str()));
+        if (!freopen(outputFile.c_str(), "w", stdout))
+            _exit(127);
+        if (!errorFile.empty() && !freopen(errorFile.c_str(), "w", stderr))
+            _exit(127);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program)
 {
@@ -191,16 +226,9 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
     const std::string record = dir + "/launcher";
     const std::string output = dir + "/stdout";
 
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& setting : environment)
-            putenv(strdup(setting.c_str()));
-        setenv("ACCORDION_HANDOVER_RECORD", record.c_str(), 1);
-        if (!freopen(output.c_str(), "w", stdout))
-            _exit(127);
-        execl(program, program, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    std::vector<std::string> settings = environment;
+    settings.push_back("ACCORDION_HANDOVER_RECORD=" + record);
+    const pid_t child = StartProgram(program, settings, output, "");
     if (signalAfterMs >= 0) {
         usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
         kill(child, SIGTERM);
@@ -209,10 +237,7 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
     waitpid(child, &status, 0);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
-    std::ifstream out(output);
-    std::stringstream text;
-    text << out.rdbuf();
-    result.output = text.str();
+    result.output = FileText(output);
     std::ifstream launched(record);
     result.launcherRan = static_cast<bool>(std::getline(launched, result.launcherArg0)) &&
                          static_cast<bool>(std::getline(launched, result.launcherDirectory));

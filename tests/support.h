@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -70,6 +71,20 @@ struct ChildResult {
     std::string launcherDirectory;
     bool launcherRan = false;
 };
+// Starts a built program of the game as a child process, as a player starts it
+// from a terminal: the termination signals at their defaults, the settings
+// added to the environment, standard output into its file and standard error
+// into its own (or, with an empty name, where the test's goes). A setting
+// without '=' removes that variable.
+// Every test that runs a built program starts it through here.
+pid_t StartProgram(const char* program, const std::vector<std::string>& environment,
+                   const std::string& outputFile, const std::string& errorFile);
+// Puts SIGTERM, SIGINT, SIGHUP and SIGQUIT back to their defaults, which a
+// shell may have changed for a background job.
+void DefaultTerminationSignals();
+// The text of a file, empty when there is none.
+std::string FileText(const std::string& path);
+
 // Runs the test build of the game with extra environment settings; after
 // signalAfterMs (if not negative) it is sent SIGTERM.
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,

@@ -1,0 +1,459 @@
+// Every way the game can end, with the real program in a child process: the
+// menu's Quit and the quit event aside (see handover_test.cpp), a termination
+// signal at any moment, the display lost under a private X server, and a
+// start-up that cannot go on. Each must end within 3 s without spinning a core
+// or crashing, and hand over to the stand-in launcher.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game.h"
+#include "input.h"
+#include "shell.h"
+#include "support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsSince(Clock::time_point start)
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// User and system time of a process, all its threads, in clock ticks.
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(name + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // After the name: state is the first field, utime the 12th, stime the 13th.
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            utime = std::stol(field);
+        if (i == 13)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+struct Ending {
+    bool gone = false;   // ended on its own within the limit
+    int ms = 0;          // from the watch's start to the end
+    double busiest = 0;  // the most of one core used in any half second meanwhile
+    bool signalled = false;
+    int signalNumber = 0;
+};
+
+// Watches a child until it ends; after limitMs it is killed, or with
+// killAfter false left running.
+Ending WatchEnd(pid_t child, int limitMs, bool killAfter = true)
+{
+    Ending end;
+    const auto start = Clock::now();
+    const long hz = sysconf(_SC_CLK_TCK);
+    auto windowStart = start;
+    long windowCpu = CpuTicks(child);
+    for (;;) {
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        const bool exited = info.si_pid == child;
+        const int window = MsSince(windowStart);
+        // Half a second: a spin shows at once, while a start-up or a shutdown
+        // that is slow under a sanitizer does not count as one.
+        if (window >= 500) {
+            const long cpu = CpuTicks(child);
+            if (cpu >= 0 && windowCpu >= 0)
+                end.busiest = std::max(end.busiest, static_cast<double>(cpu - windowCpu) * 1000.0 /
+                                                        static_cast<double>(hz * window));
+            windowCpu = cpu;
+            windowStart = Clock::now();
+        }
+        end.ms = MsSince(start);
+        if (exited) {
+            end.gone = true;
+            break;
+        }
+        if (end.ms > limitMs) {
+            if (!killAfter)
+                return end;
+            kill(child, SIGKILL);
+            break;
+        }
+        usleep(5000);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    end.signalled = WIFSIGNALED(status);
+    end.signalNumber = end.signalled ? WTERMSIG(status) : 0;
+    return end;
+}
+
+// The launcher, its records and the program's output for one run.
+class GameRun {
+public:
+    GameRun() : dir_(TempDir()) { }
+    ~GameRun() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    pid_t Start(std::vector<std::string> environment)
+    {
+        environment.push_back("ACCORDION_HANDOVER_RECORD=" + Record());
+        return StartProgram(HANDOVER_PROGRAM, environment, Output(), Errors());
+    }
+    std::string Record() const { return dir_ + "/launcher"; }
+    std::string Output() const { return dir_ + "/stdout"; }
+    std::string Errors() const { return dir_ + "/stderr"; }
+    bool LauncherRan() const { return !FileText(Record()).empty(); }
+
+private:
+    std::string dir_;
+};
+
+// What every end must be: quick, idle, no crash, handed over.
+void ExpectGoodEnd(const Ending& end, const GameRun& run, const std::string& what)
+{
+    std::printf("%s: %s after %d ms, at most %.0f %% of a core\n", what.c_str(),
+                end.gone ? "gone" : "still running", end.ms, end.busiest * 100);
+    EXPECT_TRUE(end.gone) << what << ": still running after " << end.ms << " ms";
+    EXPECT_LT(end.busiest, 0.9) << what << ": used " << end.busiest << " of a core";
+    EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
+    EXPECT_TRUE(run.LauncherRan()) << what << ": the launcher did not start";
+    EXPECT_NE(FileText(run.Record()).find("SigBlk:\t0000000000000000"), std::string::npos)
+        << what << ": the launcher starts with signals blocked: " << FileText(run.Record());
+    EXPECT_EQ(FileText(run.Errors()).find("fatal signal"), std::string::npos)
+        << what << ": " << FileText(run.Errors());
+}
+
+// Whether the process has its handler in place for the signal.
+bool Catches(pid_t pid, int signalNumber)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+struct SignalCase {
+    int signalNumber;
+    const char* name;
+};
+
+const SignalCase quitSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+
+const std::vector<std::string> headless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+TEST(Ending, ATerminationSignalAtOnceHandsOver)
+{
+    // As soon as the program runs its own code, before SDL is up.
+    for (const SignalCase& c : quitSignals) {
+        GameRun run;
+        const pid_t child = run.Start(headless);
+        const auto start = Clock::now();
+        while (!Catches(child, c.signalNumber) && MsSince(start) < 5000)
+            usleep(200);
+        const bool caught = Catches(child, c.signalNumber);
+        if (!caught) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        ASSERT_TRUE(caught) << c.name << " is never caught";
+        kill(child, c.signalNumber);
+        ExpectGoodEnd(WatchEnd(child, 3000), run, c.name);
+    }
+}
+
+TEST(Ending, ATerminationSignalInPlayHandsOver)
+{
+    for (const SignalCase& c : quitSignals) {
+        GameRun run;
+        const pid_t child = run.Start(headless);
+        usleep(500 * 1000);
+        kill(child, c.signalNumber);
+        ExpectGoodEnd(WatchEnd(child, 3000), run, c.name);
+    }
+}
+
+// main's own sequence with a row where a move is possible; the player
+// selects the last card and moves it onto the one to its left. Writes to
+// `paused` once the move's pause has begun.
+[[noreturn]] void PlayAMove(int paused)
+{
+    DefaultTerminationSignals();
+    CatchSignals();
+    if (!Init())
+        _exit(2);
+    SDL_ShowCursor(SDL_DISABLE);
+    atexit(Quit);
+    InitStick(0);
+    Start();
+    LayRow({"9C", "KH", "5S", "5H"});
+    StartTicks();
+    std::thread player([paused] {
+        for (const Uint8 button : {BUTTON_B, BUTTON_LEFT, BUTTON_B}) {
+            Push(ButtonEvent(button, true));
+            Push(ButtonEvent(button, false));
+            SDL_Delay(250);
+        }
+        // The tick lets go of the lock only for the pause, with the card moved.
+        while (Locked([] { return numOfCard; }) == ROW_SIZE)
+            SDL_Delay(1);
+        [[maybe_unused]] const ssize_t written = write(paused, "m", 1);
+    });
+    EventLoop();
+    player.join();
+    StopTicks();
+    ReleaseArt();
+    exit(0);
+}
+
+bool WaitForByte(int fd, int ms)
+{
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&ready, 1, ms) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// Signals the program in a move's pause, a little later each round.
+void SignalInThePause(int signalNumber, int rounds, bool expectNote)
+{
+    for (int round = 0; round < rounds; ++round) {
+        GameRun run;
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        // The child must not write out what the test has buffered.
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ACCORDION_HANDOVER_RECORD", run.Record().c_str(), 1);
+            if (!freopen(run.Errors().c_str(), "w", stderr))
+                _exit(127);
+            PlayAMove(pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        const bool paused = WaitForByte(pipeEnds[0], 5000);
+        close(pipeEnds[0]);
+        if (!paused)
+            kill(child, SIGKILL);
+        ASSERT_TRUE(paused) << "round " << round << ": no move was made";
+        usleep(static_cast<useconds_t>(round * 250 / rounds) * 1000);
+        kill(child, signalNumber);
+        const Ending end = WatchEnd(child, 3000);
+        const std::string what = "round " + std::to_string(round);
+        std::printf("%s: %s after %d ms, at most %.0f %% of a core\n", what.c_str(),
+                    end.gone ? "gone" : "still running", end.ms, end.busiest * 100);
+        EXPECT_TRUE(end.gone) << what;
+        EXPECT_LT(end.busiest, 0.9) << what;
+        EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
+        EXPECT_TRUE(run.LauncherRan()) << what << ": the launcher did not start";
+        const bool noted = FileText(run.Errors()).find("fatal signal") != std::string::npos;
+        EXPECT_EQ(noted, expectNote) << what << ": " << FileText(run.Errors());
+    }
+}
+
+TEST(Ending, SigquitInAMovesPauseQuitsWithoutPaintingIntoFreedMemory)
+{
+    SignalInThePause(SIGQUIT, 8, false);
+}
+
+TEST(Ending, ACrashStillHandsOver)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's own handler reports a crash";
+#else
+    SignalInThePause(SIGSEGV, 2, true);
+#endif
+}
+
+// An X server of the test's own on a free display, gone with the object.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        // The child must not write out what the test has buffered.
+        fflush(nullptr);
+        server_ = fork();
+        if (server_ == 0) {
+            close(ends[0]);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(127);
+            const std::string fd = std::to_string(ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   "640x480x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        std::string number;
+        pollfd ready{ends[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ends[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~PrivateDisplay() { Stop(); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool Up() const { return !name_.empty(); }
+    const std::string& Name() const { return name_; }
+    void Stop()
+    {
+        if (server_ <= 0)
+            return;
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
+    // Runs xdotool against this display; its standard output.
+    std::string Xdotool(const std::string& arguments) const
+    {
+        const std::string command =
+            "DISPLAY=" + name_ + " timeout 10 xdotool " + arguments + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+};
+
+bool Installed(const char* tool)
+{
+    return std::system(("command -v " + std::string(tool) + " > /dev/null").c_str()) == 0;
+}
+
+enum class Loss { ServerDies, ConnectionKilled, WindowDestroyed };
+
+struct LossCase {
+    Loss loss;
+    const char* what;
+    int rounds;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class DisplayLost : public ::testing::TestWithParam<LossCase> { };
+
+TEST_P(DisplayLost, TheGameEndsAndHandsOver)
+{
+    if (!Installed("Xvfb") || !Installed("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps.sh)";
+    const LossCase& c = GetParam();
+    for (int round = 0; round < c.rounds; ++round) {
+        const std::string what = std::string(c.what) + ", round " + std::to_string(round);
+        PrivateDisplay display;
+        ASSERT_TRUE(display.Up()) << "Xvfb did not start";
+        GameRun run;
+        const pid_t child = run.Start(
+            {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+        std::istringstream found(display.Xdotool("search --sync --name '^Accordion$'"));
+        std::string window;
+        found >> window;
+        if (window.empty())
+            kill(child, SIGKILL);
+        ASSERT_FALSE(window.empty()) << what << ": no window; " << FileText(run.Output());
+        // Somewhere in the tick's cycle: painting, pushing or waiting.
+        usleep(static_cast<useconds_t>(200 + round * 100 / c.rounds) * 1000);
+        ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << what << ": ended by itself";
+        switch (c.loss) {
+        case Loss::ServerDies:
+            display.Stop();
+            break;
+        case Loss::ConnectionKilled:
+            display.Xdotool("windowkill " + window);
+            break;
+        case Loss::WindowDestroyed:
+            display.Xdotool("windowclose " + window);
+            break;
+        }
+        ExpectGoodEnd(WatchEnd(child, 3000), run, what);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ending, DisplayLost,
+    ::testing::Values(LossCase{Loss::ServerDies, "ServerDies", 2},
+                      LossCase{Loss::ConnectionKilled, "XdotoolWindowkill", 2},
+                      LossCase{Loss::WindowDestroyed, "XdotoolWindowclose", 6}),
+    [](const ::testing::TestParamInfo<LossCase>& param) { return std::string(param.param.what); });
+
+bool CompatLoaded()
+{
+    // Classic SDL 1.2 ended at 1.2.15; sdl12-compat counts on from 1.2.50.
+    return SDL_Linked_Version()->patch >= 50;
+}
+
+TEST(Ending, WithoutADisplayTheGameSaysSoOrShowsItselfInTheTerminal)
+{
+    std::vector<std::string> nowhere = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                        "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::vector<std::string>> cases = {nowhere};
+    // A display with no server: far above the numbers that Xvfb -displayfd
+    // hands out to the other tests.
+    int unused = 900;
+    while (access(("/tmp/.X" + std::to_string(unused) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(unused)).c_str(), F_OK) == 0)
+        ++unused;
+    nowhere[0] = "DISPLAY=:" + std::to_string(unused);
+    cases.push_back(nowhere);
+    for (const std::vector<std::string>& environment : cases) {
+        const std::string what = environment[0];
+        GameRun run;
+        const pid_t child = run.Start(environment);
+        const Ending end = WatchEnd(child, 3000, false);
+        const std::string output = FileText(run.Output());
+        if (!end.gone && !CompatLoaded()) {
+            // Classic SDL falls back to drawing with characters in the terminal.
+            EXPECT_NE(output.find("caca"), std::string::npos) << what;
+            kill(child, SIGTERM);
+            ExpectGoodEnd(WatchEnd(child, 3000), run, what);
+            continue;
+        }
+        ExpectGoodEnd(end.gone ? end : WatchEnd(child, 0), run, what);
+        // "Unable to find a display: ...", or SDL_Init's own refusal.
+        EXPECT_EQ(output.rfind("Unable to ", 0), 0u) << what << ": " << output;
+    }
+}
+
+}  // namespace
