@@ -31,10 +31,10 @@ std::mutex gameLock;
 
 // Sleep of the event loop when its queue is empty. Neither library can wait
 // for an event (SDL_WaitEvent polls every 10 ms itself), and every poll pumps
-// the window system, so polls are what an idle game costs. One frame of a
-// 60 Hz display: the menu opened by Start still shows within a frame, and a
-// quit chosen in the menu ends the game as soon.
-constexpr Uint32 IDLE_WAIT_MS = 16;
+// the window system, so polls are what an idle game costs. A press of Start
+// still shows the menu, and a quit chosen in the menu still ends the game,
+// within 25 ms, a frame and a half of a 60 Hz display.
+constexpr Uint32 IDLE_WAIT_MS = 25;
 
 volatile sig_atomic_t quitSignalled;
 
