@@ -17,7 +17,10 @@
 #                  every millisecond while SDL's timers run, the floor of any
 #                  program that ticks with SDL_AddTimer there
 # The window cases start their own Xvfb (on a free display, -displayfd) with
-# openbox as window manager. Sound is always SDL's dummy driver, so that the
+# openbox as window manager. Threads: "main" is the event loop; on classic SDL
+# thread1 is SDL's timer thread (the tick runs there) and thread2 the audio
+# thread; sdl12-compat names its own (SDLTimer, SDLAudioP1; llvmpipe-* are
+# Mesa's, drawing the scaled window when there is no GPU). Sound is always SDL's dummy driver, so that the
 # figure does not depend on the machine's sound device.
 set -e
 cd "$(dirname "$0")/.."
@@ -49,9 +52,11 @@ start_x() {
   xvfb=$!
   while [ ! -s "$work/display" ]; do sleep 0.1; done
   display=":$(cat "$work/display")"
-  DISPLAY=$display openbox >/dev/null 2>&1 &
+  # openbox runs its start-up command once it manages windows; a window
+  # mapped before that may never be managed (classic SDL then waits for it).
+  DISPLAY=$display openbox --startup "touch $work/wm-started" >/dev/null 2>&1 &
   wm=$!
-  sleep 1
+  while [ ! -e "$work/wm-started" ]; do sleep 0.1; done
 }
 
 # Ticks of every thread, a line each in order of birth: "tid ticks name".
