@@ -21,7 +21,7 @@ Uint8 numOfCard;
 Sint16 setX;
 Sint16 mx;
 Sint8 isBack = 1;
-Uint32 _movePause = 300;
+Uint32 movePause = 300;
 
 namespace {
 
@@ -124,6 +124,7 @@ void Tick()
             SDL_RemoveTimer(tmSet);
             return;
         case MenuChoice::NEW_GAME:
+            // Closed first, so that Start's frame has the menu's closed look.
             isMenu = 0;
             Start();
             break;
@@ -255,7 +256,7 @@ void EraseCard()
     MoveSelectedCard();
     PaintFrame();
     PushFrame();
-    PauseTick(_movePause);
+    PauseTick(movePause);
 }
 
 void MoveSelectedCard()

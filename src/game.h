@@ -16,20 +16,38 @@ constexpr Sint16 NO_SELECTION = 100;
 constexpr int ROW_SIZE = 52;
 constexpr int STOCK_SIZE = 48;
 
-extern Card pan[ROW_SIZE];
-extern Card deck[STOCK_SIZE];
-extern Uint8 set[ROW_SIZE];
-extern Card dumy;
-extern Uint8 numOfBadak;
-extern Uint8 numOfDeck;
-extern Uint8 numOfCard;
-extern Sint16 setX;
-extern Sint16 mx;
-extern Sint8 isBack;
-// How long a move stays on screen before play goes on, in milliseconds; tests
-// that play many games shorten it.
-extern Uint32 _movePause;
+// The game state. Start writes it before the first tick, then only the tick
+// does (through the rules below); the drawing only reads it.
 
+// The row ("pan", the table): the face-up cards, left to right, in
+// pan[0 ... numOfBadak - 1]; later slots hold leftovers nothing reads.
+extern Card pan[ROW_SIZE];
+// The stock, face down; its top card is deck[numOfDeck - 1]. Written by the
+// deal; dealt cards stay behind, uncounted.
+extern Card deck[STOCK_SIZE];
+// One flag per card (suit x 13 + rank): dealt already. The deal's own scratch.
+extern Uint8 set[ROW_SIZE];
+// The discard display ("dummy"): the card a move covered last; EMPTY_SUIT
+// before the first move. Written by the move and by Start.
+extern Card dumy;
+// Cards in the row ("badak", the floor). Dealing from the stock adds one, a
+// move takes one away.
+extern Uint8 numOfBadak;
+// Cards left in the stock; dealing from the stock takes one away.
+extern Uint8 numOfDeck;
+// Cards still in play, row and stock together: the count on the table. A move
+// takes one away.
+extern Uint8 numOfCard;
+// The selected card's index in the row, or NO_SELECTION.
+extern Sint16 setX;
+// The cursor's index in the row.
+extern Sint16 mx;
+// 1 while the stock holds a card, so that Y can deal and its back is drawn;
+// cleared by the deal of the last card, set again by Start.
+extern Sint8 isBack;
+
+// Shuffles and deals from a seed of the clock: four cards to the row, 48 to
+// the stock. Called by Start; touches nothing but pan, deck and set.
 void SetCard();
 // The deal itself, from the generator as it stands: four cards to the row and
 // 48 to the stock. SetCard seeds from the clock first; tests seed their own.
@@ -39,7 +57,7 @@ Uint32 DealSeed(const Uint32 ticks[5]);
 // A fresh game dealt and painted (PaintFrame); the caller pushes it.
 void Start();
 // The selected card onto the card under the cursor, painted, pushed and held
-// on screen for _movePause with the lock let go.
+// on screen for movePause with the lock let go.
 void EraseCard();
 
 // The rules, as plain changes of the game state: none of them paints or waits.
@@ -53,13 +71,18 @@ bool MoveAllowed(Sint16 from, Sint16 to);
 // The move itself: the card under the cursor to the discard, the selected card
 // in its place, the row closed up, the counters one lower, nothing selected.
 void MoveSelectedCard();
+// Closes the row over the place the selected card left; called by the move
+// before the counters go down.
 void ResetCard();
 // After a second B, a cursor past the end of the shortened row comes back
 // onto its last card.
 void KeepCursorOnRow();
+// Moves the cursor by the held direction, once per play tick; right stops on
+// the selected card.
 void SetMyPos();
 
-// The tick, in the two callback forms that SDL_AddTimer and SDL_SetTimer take.
+// The tick, in the two callback forms that SDL_AddTimer and SDL_SetTimer take;
+// SDL's timer thread runs it every _timer ms, with the game's lock held.
 Uint32 DrawSet(Uint32 interval, void* param);
 Uint32 DrawSet(Uint32 interval);
 
@@ -70,6 +93,12 @@ void StartTicks();
 void StopTicks();
 // From the first StartTicks until StopTicks has returned; read from any thread.
 bool TicksMayRun();
+
+// Seams for the tests, the tools and the benchmark; the game itself leaves
+// them alone.
+// How long a move stays on screen before play goes on, in milliseconds;
+// tests that play many games shorten it.
+extern Uint32 movePause;
 // Runs one tick at once on the calling thread; it re-arms only while a
 // series of ticks is running.
 void RunOneTick();

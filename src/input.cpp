@@ -221,6 +221,8 @@ void KeyDown4()
         moveY = 1;
 }
 
+// The 8-way mode, as designed: the game opens the stick in the 4-way mode and
+// never changes it, so only the tests run this.
 void KeyDown8()
 {
     if (isLEFTkey)
@@ -249,6 +251,8 @@ void KeyDown8()
     }
 }
 
+// The 16-way mode, as designed; like the 8-way mode, the game never selects it.
+// The cursor would not follow its steps of 2.
 void KeyDown16()
 {
     struct Between {
@@ -296,6 +300,7 @@ void KeyDown16()
     }
 }
 
+// As designed, for WaitKey; the game never calls either.
 void AllKeyClear()
 {
     isAkey = 0;
@@ -310,6 +315,7 @@ void AllKeyClear()
     isVolDOWNkey = 0;
 }
 
+// Waits for a press and its release, as designed; the game never calls it.
 void WaitKey()
 {
     SDL_Event event;

@@ -39,6 +39,8 @@ void InitMenu_png(const Uint8* data, Sint32 size, Sint16 x, Sint16 y, Uint8 coun
     SetUp(IMG_Load_RW(SDL_RWFromConstMem(data, size), 1), x, y, count, itemTop, itemHeight);
 }
 
+// The BMP form of the menu set-up, as designed; the game's sprite is a PNG and
+// only InitMenu_png is called.
 void InitMenu(const Uint8* data, Sint32 size, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop,
               Uint8 itemHeight)
 {

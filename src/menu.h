@@ -3,11 +3,16 @@
 
 #include <SDL.h>
 
+// The sprite, and where it lies: _menu on the screen, _item the first item's
+// band within the sprite's left half; menuMax items. Set by InitMenu_png.
 extern SDL_Surface* menu;
 extern SDL_Rect _menu;
 extern SDL_Rect _item;
 extern Uint8 menuMax;
+// The highlighted item, moved by the tick; it stays when the menu closes.
 extern Uint8 _currMenu;
+// The menu is open and owns the input: set and cleared by the Start rule,
+// cleared by New Game.
 extern Uint8 isMenu;
 
 enum MenuItem : Uint8 { MENU_NEW_GAME = 0, MENU_OPTION = 1, MENU_QUIT = 2 };

@@ -6,7 +6,8 @@
 #include "input.h"
 #include "shell.h"
 
-// The test build moves the launcher into a directory of its own.
+// A seam for the tests: their build of the game moves the launcher into a
+// directory of its own.
 #ifndef ACCORDION_LAUNCHER_DIR
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"
 #endif

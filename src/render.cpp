@@ -290,6 +290,7 @@ void SetDigit(Uint8 width, Uint8 height)
     _dig_back = 0;
 }
 
+// Part of the number display as designed; the game itself never calls it.
 void SetDigitBack(Uint32 colour)
 {
     if (colour)

@@ -30,13 +30,17 @@ void AtlasChanged();
 // may have spoilt what the display shows: the next push goes out whatever
 // the frame.
 void DisplaySpoilt();
-// Number of pushes that went out to the display; for the tests.
+// A seam for the tests: the number of pushes that went out to the display.
 Uint32 ScreensPushed();
 
-// The pip tables posKindXY and posKind are part of the card's layout (layout.h).
+// Composes one card at (x, y) from atlas pieces: nothing for EMPTY_SUIT, the
+// back for CARD_BACK. Its pips stand where posKind and posKindXY (layout.h) say.
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
 
+// The table view ("pan", the table): background, row, selection, cursor,
+// stock, discard, badge and count, painted whole from the game state.
 void DrawPan();
+// The cursor frame around the row's card mx.
 void DrawCursor();
 
 // A frame of play, as every painter shows it: the table view and, while the
@@ -48,12 +52,16 @@ void PaintFrame();
 // having spoilt the display since. A frame that differs goes out at once.
 void PushFrame();
 
+// The number display: the decoded digit strip, its glyph size and the
+// colour behind each glyph (0: none). Set by SetDigit at start-up.
 extern SDL_Surface* digit;
 extern Uint8 _dig_width;
 extern Uint8 _dig_height;
 extern Uint32 _dig_back;
+// The maker's badge, decoded by PutKivo at the first frame.
 extern SDL_Surface* Kivo;
 void SetDigit(Uint8 width, Uint8 height);
 void SetDigitBack(Uint32 colour);
+// The low `count` digits of value, right-aligned from (x, y).
 void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y);
 void PutKivo(Sint16 x, Sint16 y);

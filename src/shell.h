@@ -4,9 +4,14 @@
 
 #include <SDL.h>
 
+// The 320 x 240 display surface; the tick and the Start rule paint into it.
 extern SDL_Surface* screen;
+// The decoded card atlas, from Init until ReleaseArt.
 extern SDL_Surface* image;
+// Ends the event loop: set by a quit event or the menu's Quit.
 extern Sint8 done;
+// The tick timer StartTicks added last; the Start rule and the menu's Quit
+// remove it.
 extern SDL_TimerID tmSet;
 extern const Uint8 _timer;
 extern Sint8 _VOLUME;

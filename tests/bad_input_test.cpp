@@ -232,7 +232,7 @@ TEST_F(BadInputLoop, QuitDuringTheMovePause)
         seenAt = SDL_GetTicks();
         Push(QuitEvent());
     });
-    EXPECT_LT(SDL_GetTicks() - seenAt, _movePause) << "the loop ended within the pause";
+    EXPECT_LT(SDL_GetTicks() - seenAt, movePause) << "the loop ended within the pause";
     StopTicks();
     // The paused tick finished its frame before StopTicks returned.
     const std::vector<Uint16> shown = ScreenCopy();

@@ -1,10 +1,17 @@
-// The real program at play: the event loop on the main thread, the tick on
-// SDL's timer thread, and joystick events pushed into the queue the way the
-// console delivers them.
+// The game at play. Replays: a script of button taps goes through the real
+// event handling with one tick after each, from a seeded deal, and ends on the
+// expected state and a committed golden frame. The real program, its event
+// loop on the main thread and its tick on SDL's timer thread with joystick
+// events pushed into the queue, for what only time shows: the tick rate, taps
+// shorter than a tick, the end of the ticks after Quit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game.h"
@@ -16,20 +23,153 @@
 
 namespace {
 
-void Tap(Uint8 button)
+Uint8 ButtonOfLetter(char letter)
 {
-    Push(ButtonEvent(button, true));
-    Push(ButtonEvent(button, false));
+    switch (letter) {
+    case 'Y':
+        return BUTTON_Y;
+    case 'B':
+        return BUTTON_B;
+    case 'X':
+        return BUTTON_X;
+    case 'U':
+        return BUTTON_UP;
+    case 'D':
+        return BUTTON_DOWN;
+    case 'L':
+        return BUTTON_LEFT;
+    case 'R':
+        return BUTTON_RIGHT;
+    case 'S':
+        return BUTTON_START;
+    case 'E':
+        return BUTTON_SELECT;
+    default:
+        ADD_FAILURE() << "no button is written '" << letter << "'";
+        return BUTTON_CLICK;
+    }
 }
 
-int PixelsOf(Uint16 colour, int x0, int y0, int w, int h)
+// Plays a script: words such as "Y" (a tap, then a tick), "L*3" (three taps)
+// or "L+5" (L held for five ticks, then released). Y B X deal, select and
+// cancel, U D L R are the stick, S is Start and E Select.
+void Replay(const std::string& script)
 {
-    int count = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            count += ScreenPixel(x, y) == colour;
-    return count;
+    std::istringstream words(script);
+    for (std::string word; words >> word;) {
+        const Uint8 button = ButtonOfLetter(word[0]);
+        const bool held = word.size() > 2 && word[1] == '+';
+        const int times = word.size() > 2 ? std::atoi(word.c_str() + 2) : 1;
+        for (int i = 0; i < (held ? 1 : times); ++i) {
+            const Uint8 wasMenu = isMenu;
+            Press(button);
+            if (!held)
+                Release(button);
+            // Closing the menu starts the timer; a replay runs its ticks itself.
+            if (wasMenu && !isMenu)
+                StopTicks();
+            for (int tick = 0; tick < (held ? times : 1); ++tick)
+                RunOneTick();
+            if (held)
+                Release(button);
+        }
+    }
 }
+
+struct ReplayCase {
+    const char* name;
+    unsigned seed;
+    const char* script;
+    Uint8 row, stock;
+    Sint16 cursor, selected;
+    const char* golden;  // nullptr: no golden frame of this state
+};
+
+class Replays : public GameTest, public ::testing::WithParamInterface<ReplayCase> {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        // The state and the frame after a move are the matter, not its pause.
+        movePause = 0;
+    }
+};
+
+TEST_P(Replays, EndOnTheExpectedTable)
+{
+    const ReplayCase& c = GetParam();
+    StartSeeded(c.seed);
+    Replay(c.script);
+    // And one tick with nothing pressed: whatever was held has let go.
+    RunOneTick();
+
+    EXPECT_EQ(numOfBadak, c.row);
+    EXPECT_EQ(numOfDeck, c.stock);
+    EXPECT_EQ(mx, c.cursor);
+    EXPECT_EQ(setX, c.selected);
+    ExpectInvariants();
+    if (c.golden)
+        ExpectScreenIsGolden(c.golden);
+}
+
+constexpr Sint16 none = NO_SELECTION;
+
+// The golden frames were written by accordion-snapshot, which sets a state up
+// directly (the commands are in render_test.cpp); the game reaches each of
+// them here through the player's own buttons.
+INSTANTIATE_TEST_SUITE_P(
+    Games, Replays,
+    ::testing::Values(ReplayCase{"NothingPressed", 7, "", 4, 48, 3, none, "fresh.png"},
+                      ReplayCase{"DealEightSelectDownALine", 7, "Y*8 D B", 12, 40, 9, 9,
+                                 "selected-under-cursor.png"},
+                      // The cursor stops on the selection going right: down a line and back.
+                      ReplayCase{"MoveOntoTheCardToTheRight", 7, "Y*10 L*3 B D L*5 B", 13, 38, 1,
+                                 none, "discard.png"},
+                      ReplayCase{"DealOutThenTwoMoves", 7, "Y*48 D*7 L*2 B L B U*7 R B L B D*6 R*4",
+                                 50, 0, 40, none, "empty-stock.png"},
+                      ReplayCase{"AHeldDirectionMovesAtEveryTick", 7, "Y*8 D L+5", 12, 40, 4, none,
+                                 nullptr},
+                      ReplayCase{"XDropsTheSelection", 7, "Y*2 B L X L", 6, 46, 1, none, nullptr},
+                      ReplayCase{"YDropsTheSelection", 7, "B L*2 Y", 5, 47, 1, none, nullptr},
+                      ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr}),
+    [](const ::testing::TestParamInfo<ReplayCase>& param) {
+        return std::string(param.param.name);
+    });
+
+class MenuReplay : public Replays { };
+
+TEST_F(MenuReplay, StartStepsChoosesAndQuits)
+{
+    StartSeeded(21);
+    Replay("Y S");
+    EXPECT_EQ(isMenu, 1) << "Start opens the menu";
+    EXPECT_EQ(_currMenu, MENU_NEW_GAME);
+    Replay("U");
+    EXPECT_EQ(_currMenu, MENU_QUIT) << "up from the top wraps";
+    Replay("D D B");
+    EXPECT_EQ(_currMenu, MENU_OPTION);
+    EXPECT_EQ(isMenu, 1) << "Option does nothing";
+    EXPECT_EQ(numOfBadak, 5);
+
+    Replay("U E");
+    EXPECT_EQ(isMenu, 0) << "New Game closes the menu";
+    EXPECT_EQ(numOfBadak, 4);
+    EXPECT_EQ(numOfDeck, 48);
+    EXPECT_EQ(numOfCard, 52);
+    ExpectInvariants();
+
+    Replay("S D D");
+    EXPECT_EQ(_currMenu, MENU_QUIT);
+    const Uint32 ticks = TicksRun();
+    const std::vector<Uint16> shown = ScreenCopy();
+    Replay("B");
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(TicksRun(), ticks + 1);
+    EXPECT_TRUE(ScreenCopy() == shown) << "Quit paints nothing";
+}
+
+// ---- the real program, in real time --------------------------------------
 
 class Play : public GameTest {
 protected:
@@ -51,125 +191,31 @@ protected:
     }
 };
 
-constexpr Uint32 tickAndABit = 160;
-
-TEST_F(Play, AShortGame)
-{
-    LayRow({"5S", "9D", "2H", "5C"});
-    const Card top = deck[numOfDeck - 1];
-    RunGameWith([] {
-        Tap(BUTTON_B);  // select the 5 of clubs under the cursor
-        SDL_Delay(tickAndABit);
-        for (int i = 0; i < 3; ++i) {
-            Tap(BUTTON_LEFT);
-            SDL_Delay(tickAndABit);
-        }
-        EXPECT_EQ(Locked([] { return mx; }), 0);
-        Tap(BUTTON_B);  // onto the 5 of spades, three places away
-        SDL_Delay(tickAndABit + _movePause);
-        Tap(BUTTON_Y);
-        SDL_Delay(tickAndABit);
-        Tap(BUTTON_B);
-        SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return setX; }), 0);
-        Tap(BUTTON_X);
-        SDL_Delay(tickAndABit);
-        Push(QuitEvent());
-    });
-
-    EXPECT_EQ(numOfCard, 51);
-    EXPECT_EQ(numOfBadak, 4);
-    EXPECT_EQ(pan[0].suit, CardOf("5C").suit);
-    EXPECT_EQ(pan[0].rank, CardOf("5C").rank);
-    EXPECT_EQ(pan[3].suit, top.suit);
-    EXPECT_EQ(pan[3].rank, top.rank);
-    EXPECT_EQ(dumy.suit, CardOf("5S").suit);
-    EXPECT_EQ(dumy.rank, CardOf("5S").rank);
-    EXPECT_EQ(setX, NO_SELECTION);
-    ExpectInvariants();
-
-    // What the last tick put on the screen is the table of this state.
-    const std::vector<Uint16> shown = ScreenCopy();
-    PaintFrame();
-    EXPECT_TRUE(shown == ScreenCopy());
-}
-
-TEST_F(Play, TheMenuSteersAndQuitEndsTheGameWithoutAnEvent)
-{
-    const Uint16 orange = _565(247, 148, 28);
-    Sint8 quitChosen = 0;
-    RunGameWith([orange, &quitChosen] {
-        Tap(BUTTON_START);
-        // The event loop takes the press within its 25 ms idle sleep.
-        SDL_Delay(40);
-        EXPECT_EQ(Locked([] { return isMenu; }), 1);
-        EXPECT_GT(Locked([&] { return PixelsOf(orange, 243, 180, 68, 18); }), 0)
-            << "the menu shows at once, New Game highlighted";
-
-        Tap(BUTTON_UP);
-        SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return _currMenu; }), MENU_QUIT) << "up from the top wraps";
-        EXPECT_EQ(Locked([&] { return PixelsOf(orange, 243, 180, 68, 36); }), 0);
-        EXPECT_GT(Locked([&] { return PixelsOf(orange, 243, 216, 68, 18); }), 0);
-        Tap(BUTTON_DOWN);
-        SDL_Delay(tickAndABit);
-        Tap(BUTTON_DOWN);
-        SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return _currMenu; }), MENU_OPTION);
-        Tap(BUTTON_B);
-        SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return isMenu; }), 1) << "Option does nothing";
-
-        // New Game from the middle of a game.
-        LockGame();
-        pan[numOfBadak] = deck[numOfDeck - 1];
-        ++numOfBadak;
-        --numOfDeck;
-        UnlockGame();
-        Tap(BUTTON_UP);
-        SDL_Delay(tickAndABit);
-        Tap(BUTTON_SELECT);
-        SDL_Delay(tickAndABit);
-        EXPECT_EQ(Locked([] { return isMenu; }), 0);
-        EXPECT_EQ(Locked([] { return numOfBadak + 0; }), 4);
-        EXPECT_EQ(Locked([] { return numOfDeck + 0; }), 48);
-
-        Tap(BUTTON_START);
-        SDL_Delay(20);
-        Tap(BUTTON_DOWN);
-        SDL_Delay(tickAndABit);
-        Tap(BUTTON_DOWN);
-        SDL_Delay(tickAndABit);
-        Tap(BUTTON_B);  // Quit
-        SDL_Delay(2 * tickAndABit);
-        quitChosen = Locked([] { return done; });
-        if (!quitChosen) {
-            Push(QuitEvent());
-        }
-    });
-    EXPECT_EQ(quitChosen, 1);
-    const Uint32 ticks = TicksRun();
-    SDL_Delay(400);
-    EXPECT_EQ(TicksRun(), ticks) << "no tick after Quit";
-}
-
 TEST_F(Play, StartTogglesLeaveOneTickEveryHundredMilliseconds)
 {
-    Uint32 ticks = 0;
-    RunGameWith([&ticks] {
+    Uint32 ticks = 0, elapsed = 0;
+    RunGameWith([&] {
         for (int i = 0; i < 20; ++i) {
             Tap(BUTTON_START);
             SDL_Delay(15);
         }
-        SDL_Delay(tickAndABit);
+        AfterTicks(2);
         EXPECT_EQ(Locked([] { return isMenu; }), 0);
-        const Uint32 before = Locked([] { return TicksRun(); });
+        const auto now = [] {
+            return Locked([] { return std::pair{TicksRun(), SDL_GetTicks()}; });
+        };
+        const auto before = now();
         SDL_Delay(2000);
-        ticks = Locked([] { return TicksRun(); }) - before;
+        const auto after = now();
+        ticks = after.first - before.first;
+        elapsed = after.second - before.second;
         Push(QuitEvent());
     });
-    EXPECT_GE(ticks, 17u);
-    EXPECT_LE(ticks, 22u);
+    // Every toggle starts a series afresh: two series alive would tick twice as
+    // often, none not at all. A busy machine delays each tick a little.
+    const Uint32 expected = elapsed / _timer;
+    EXPECT_GE(ticks, expected - 3) << elapsed << " ms";
+    EXPECT_LE(ticks, expected + 2) << elapsed << " ms";
 }
 
 TEST_F(Play, TapsShorterThanATickActOnce)
@@ -184,7 +230,7 @@ TEST_F(Play, TapsShorterThanATickActOnce)
         Push(ButtonEvent(button, true));
         SDL_Delay(10);
         Push(ButtonEvent(button, false));
-        SDL_Delay(2 * tickAndABit);
+        AfterTicks(2);
     };
     RunGameWith([&] {
         quickTap(BUTTON_LEFT);
@@ -202,21 +248,23 @@ TEST_F(Play, TapsShorterThanATickActOnce)
     ExpectInvariants();
 }
 
-TEST_F(Play, AHeldDirectionRepeatsAtEveryTick)
+TEST_F(Play, QuitFromTheMenuEndsTheLoopAndTheTicks)
 {
-    LayRow({"2H", "3H", "4H", "5H", "6H", "7H", "8H", "9H", "TH", "JH", "QH", "KH"});
-    Sint16 after = 0;
-    RunGameWith([&after] {
-        Push(ButtonEvent(BUTTON_LEFT, true));
-        SDL_Delay(550);
-        Push(ButtonEvent(BUTTON_LEFT, false));
-        SDL_Delay(tickAndABit);
-        after = Locked([] { return mx; });
-        Push(QuitEvent());
+    RunGameWith([] {
+        Tap(BUTTON_START);
+        Tap(BUTTON_UP);
+        Tap(BUTTON_B);
+        // No quit event: the loop must end by itself. A game that never ends
+        // is ended, so that the test fails rather than hangs.
+        if (!WaitFor([] { return done == 1; })) {
+            ADD_FAILURE() << "Quit did not end the game";
+            Push(QuitEvent());
+        }
     });
-    // Five or six ticks fall in 550 ms; a loaded machine may shift one either way.
-    EXPECT_GE(after, 11 - 8);
-    EXPECT_LE(after, 11 - 3);
+    EXPECT_EQ(_currMenu, MENU_QUIT);
+    const Uint32 ticks = TicksRun();
+    SDL_Delay(4 * _timer);
+    EXPECT_EQ(TicksRun(), ticks) << "no tick after Quit";
 }
 
 }  // namespace

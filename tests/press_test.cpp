@@ -18,47 +18,6 @@
 
 namespace {
 
-void Tap(Uint8 button)
-{
-    Push(ButtonEvent(button, true));
-    Push(ButtonEvent(button, false));
-}
-
-constexpr Uint32 GIVE_UP_MS = 5000;
-
-// Waits until what holds, for at most five seconds.
-bool WaitFor(const std::function<bool()>& what)
-{
-    const Uint32 begun = SDL_GetTicks();
-    while (!Locked(what)) {
-        if (SDL_GetTicks() - begun > GIVE_UP_MS)
-            return false;
-        SDL_Delay(2);
-    }
-    return true;
-}
-
-// Waits until the event loop has taken and handled everything pushed so far.
-void Settle()
-{
-    const Uint32 begun = SDL_GetTicks();
-    SDL_Event next;
-    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) {
-        if (SDL_GetTicks() - begun > GIVE_UP_MS)
-            break;
-        SDL_Delay(1);
-    }
-    Locked([] { return 0; });
-}
-
-// Lets every event pushed so far be handled, then n ticks run.
-void AfterTicks(Uint32 n)
-{
-    Settle();
-    const Uint32 from = Locked(TicksRun);
-    EXPECT_TRUE(WaitFor([from, n] { return TicksRun() >= from + n; })) << "the ticks stopped";
-}
-
 class PlayPresses : public GameTest {
 protected:
     void SetUp() override
@@ -87,7 +46,7 @@ TEST_F(PlayPresses, BDuringTheMovePauseSelectsAtTheNextTick)
     LayRow({"5S", "9D", "2H", "5C"});
     setX = 0;  // the five of spades, three places left of the cursor
     // Long enough that the second press surely falls inside the pause.
-    _movePause = 1000;
+    movePause = 1000;
     Uint32 pauseLeft = 0;
     Sint16 selected = NO_SELECTION;
     RunGameWith([&] {
@@ -96,7 +55,7 @@ TEST_F(PlayPresses, BDuringTheMovePauseSelectsAtTheNextTick)
         const Uint32 moved = SDL_GetTicks();
         Tap(BUTTON_B);  // select the next card while the move is still shown
         Settle();
-        pauseLeft = _movePause - std::min(_movePause, SDL_GetTicks() - moved);
+        pauseLeft = movePause - std::min(movePause, SDL_GetTicks() - moved);
         WaitFor([] { return setX != NO_SELECTION; });
         AfterTicks(2);
         selected = Locked([] { return setX; });

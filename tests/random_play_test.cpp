@@ -14,6 +14,7 @@
 
 #include "game.h"
 #include "input.h"
+#include "layout.h"
 #include "menu.h"
 #include "shell.h"
 #include "support.h"
@@ -111,11 +112,12 @@ protected:
     {
         GameTest::SetUp();
         InitStick(0);
-        _movePause = 0;
+        movePause = 0;
         // The rules are what is under test, not the blitter: the tick paints
         // into a surface of its own with drawing clipped away, and its pushes
         // of that surface do nothing. The frames are the render tests' matter.
-        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS,
+                                      0xF800, 0x07E0, 0x001F, 0);
         ASSERT_NE(screen, nullptr);
         SDL_Rect nothing = {0, 0, 0, 0};
         SDL_SetClipRect(screen, &nothing);

@@ -528,36 +528,15 @@ const GoldenCase GOLDEN[] = {
     {"menu-open.png", "--seed 7 --deal 2 --select 3 --cursor 5 --count 7 --menu 1"},
 };
 
-// The selected card is drawn a second time at alpha 110 over its tint, and
-// the libraries round that blend differently: classic SDL 1.2 shifts the
-// destination up and divides by 256, SDL2 under sdl12-compat expands through
-// tables and divides by 255. Inside the selected card's place a channel may
-// therefore be one step off; every other pixel is exact.
-constexpr int BLEND_STEPS = 1;
-
-// Where the blend lies: the place of the card --select names, if any.
+// Where the selected card's blend lies (BLEND_STEPS): the place of the card
+// --select names, if any.
 SDL_Rect BlendedPlace(const char* options)
 {
     const char* select = std::strstr(options, "--select ");
     if (!select)
         return SDL_Rect{0, 0, 0, 0};
     const int slot = std::atoi(select + std::strlen("--select "));
-    return SDL_Rect{Sint16(4 + 39 * (slot % 6)), Sint16(4 + 24 * (slot / 6)), 36, 49};
-}
-
-bool Inside(const SDL_Rect& place, int x, int y)
-{
-    return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
-}
-
-bool Close(Uint16 a, Uint16 b, int steps)
-{
-    const int shifts[] = {11, 5, 0};
-    const int masks[] = {0x1F, 0x3F, 0x1F};
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > steps)
-            return false;
-    return true;
+    return SDL_Rect{Sint16(RowCardX(slot)), Sint16(RowCardY(slot)), ATLAS_FACE.w, ATLAS_FACE.h};
 }
 
 class Golden : public ::testing::Test { };

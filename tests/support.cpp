@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <SDL_image.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "game.h"
+#include "layout.h"
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
@@ -164,13 +166,97 @@ SDL_Event QuitEvent()
     return quit;
 }
 
+void Tap(Uint8 button)
+{
+    Push(ButtonEvent(button, true));
+    Push(ButtonEvent(button, false));
+}
+
+namespace {
+
+constexpr Uint32 GIVE_UP_MS = 5000;
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& what)
+{
+    const Uint32 begun = SDL_GetTicks();
+    while (!Locked(what)) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            return false;
+        SDL_Delay(2);
+    }
+    return true;
+}
+
+void Settle()
+{
+    const Uint32 begun = SDL_GetTicks();
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) {
+        if (SDL_GetTicks() - begun > GIVE_UP_MS)
+            break;
+        SDL_Delay(1);
+    }
+    // The loop takes the last event and handles it under the lock.
+    Locked([] { return 0; });
+}
+
+void AfterTicks(Uint32 n)
+{
+    Settle();
+    const Uint32 from = Locked(TicksRun);
+    EXPECT_TRUE(WaitFor([from, n] { return TicksRun() >= from + n; })) << "the ticks stopped";
+}
+
 std::vector<Uint16> ScreenCopy()
 {
     std::vector<Uint16> pixels;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
             pixels.push_back(ScreenPixel(x, y));
     return pixels;
+}
+
+bool Inside(const SDL_Rect& place, int x, int y)
+{
+    return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+}
+
+bool Close(Uint16 a, Uint16 b, int steps)
+{
+    const int shifts[] = {11, 5, 0};
+    const int masks[] = {0x1F, 0x3F, 0x1F};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(((a >> shifts[c]) & masks[c]) - ((b >> shifts[c]) & masks[c])) > steps)
+            return false;
+    return true;
+}
+
+void ExpectScreenIsGolden(const std::string& file)
+{
+    const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + file;
+    SDL_Surface* golden = IMG_Load(path.c_str());
+    ASSERT_NE(golden, nullptr) << path << ": " << IMG_GetError();
+    ASSERT_EQ(golden->w, SCREEN_WIDTH);
+    ASSERT_EQ(golden->h, SCREEN_HEIGHT);
+    const SDL_Rect blended =
+        setX == NO_SELECTION
+            ? SDL_Rect{0, 0, 0, 0}
+            : SDL_Rect{Sint16(RowCardX(setX)), Sint16(RowCardY(setX)), ATLAS_FACE.w, ATLAS_FACE.h};
+    int differing = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const Rgb colour = PixelAt(golden, x, y);
+            const Uint16 want = _565(colour.r, colour.g, colour.b);
+            const Uint16 got = ScreenPixel(x, y);
+            const int steps = Inside(blended, x, y) ? BLEND_STEPS : 0;
+            if (!Close(want, got, steps) && differing++ < 3)
+                ADD_FAILURE() << file << " (" << x << ", " << y << "): 0x" << std::hex << want
+                              << " expected, 0x" << got << " shown";
+        }
+    EXPECT_EQ(differing, 0) << file;
+    SDL_FreeSurface(golden);
 }
 
 std::string TempDir()
@@ -217,6 +303,25 @@ std::string FileText(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+namespace {
+
+// Whether SIGTERM may be sent: the process has a handler of its own for it
+// (from the caught signals' mask in /proc), or it has ended already.
+bool TakesSigterm(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    if (!status)
+        return true;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+            return true;
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return true;
+}
+
+}  // namespace
 
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program)
@@ -230,6 +335,10 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
     settings.push_back("ACCORDION_HANDOVER_RECORD=" + record);
     const pid_t child = StartProgram(program, settings, output, "");
     if (signalAfterMs >= 0) {
+        // A SIGTERM before SDL has taken it over would kill the game outright,
+        // and a loaded machine can take long to start it.
+        for (int waited = 0; !TakesSigterm(child) && waited < 10000; waited += 5)
+            usleep(5 * 1000);
         usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
         kill(child, SIGTERM);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ void Release(Uint8 button);
 // Puts an event in SDL's queue, as the console's joystick driver does.
 void Push(SDL_Event event);
 SDL_Event QuitEvent();
+// A press and its release pushed together.
+void Tap(Uint8 button);
 
 // Reads game state from another thread as the tick would see it.
 template <typename Read> auto Locked(Read read)
@@ -62,7 +65,29 @@ template <typename Read> auto Locked(Read read)
     return value;
 }
 
+// For a player thread beside the real event loop and timer thread: they wait
+// for what the game has done, not for a time, so that they hold on a busy
+// machine. WaitFor waits until what holds, read under the lock, for at most
+// five seconds; Settle until the loop has taken and handled every event
+// pushed so far; AfterTicks until then n more ticks have run whole.
+bool WaitFor(const std::function<bool()>& what);
+void Settle();
+void AfterTicks(Uint32 n);
+
 std::vector<Uint16> ScreenCopy();
+
+// The selected card is drawn a second time at alpha 110 over its tint, and
+// the libraries round that blend differently: classic SDL 1.2 shifts the
+// destination up and divides by 256, SDL2 under sdl12-compat expands through
+// tables and divides by 255. Inside the selected card's place a channel may
+// therefore be one step off; every other pixel is exact.
+constexpr int BLEND_STEPS = 1;
+bool Inside(const SDL_Rect& place, int x, int y);
+// No RGB565 channel of a and b more than `steps` apart.
+bool Close(Uint16 a, Uint16 b, int steps);
+// The screen shows the committed golden frame tests/golden/FILE, within
+// BLEND_STEPS on the selected card.
+void ExpectScreenIsGolden(const std::string& file);
 
 struct ChildResult {
     int exitStatus = -1;  // exit code, or -1 when killed by a signal
@@ -86,7 +111,8 @@ void DefaultTerminationSignals();
 std::string FileText(const std::string& path);
 
 // Runs the test build of the game with extra environment settings; after
-// signalAfterMs (if not negative) it is sent SIGTERM.
+// signalAfterMs (if not negative) from when SDL handles SIGTERM in it, it is
+// sent SIGTERM.
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program = HANDOVER_PROGRAM);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game.h"
+#include "layout.h"
 #include "menu.h"
 #include "png.h"
 #include "render.h"
@@ -107,7 +108,7 @@ Options Parse(int argc, char** argv)
         } else if (arg == "--count") {
             options.count = Number(value, 0, 255, "--count");
         } else if (arg == "--menu") {
-            options.menuItem = Number(value, 0, 2, "--menu");
+            options.menuItem = Number(value, 0, MENU_ITEMS - 1, "--menu");
         } else if (arg == "--scale") {
             options.scale = Number(value, 1, 16, "--scale");
         } else {
