@@ -20,7 +20,7 @@ SDL_Event EventOfType(Uint8 type)
     return event;
 }
 
-void Tap(Uint8 button)
+void PressAndRelease(Uint8 button)
 {
     Press(button);
     Release(button);
@@ -34,7 +34,7 @@ protected:
         InitStick(0);
         StartSeeded(8);
         LayRow({"5S", "9D", "2H", "5C"});
-        _movePause = 0;
+        movePause = 0;
     }
 };
 
@@ -55,10 +55,10 @@ TEST_F(Idle, OnlyFramesThatChangedArePushedAndAtTheirOwnTick)
         {"left held: onto the 5S", [] {}, 0, 1},
         {"left held at the start of the row", [] {}, 0, 0},
         {"left released", [] { Release(BUTTON_LEFT); }, 0, 0},
-        {"B selects the 5S", [] { Tap(BUTTON_B); }, 0, 1},
-        {"B on the selected card itself", [] { Tap(BUTTON_B); }, 0, 0},
-        {"X drops the selection", [] { Tap(BUTTON_X); }, 0, 1},
-        {"X with nothing selected", [] { Tap(BUTTON_X); }, 0, 0},
+        {"B selects the 5S", [] { PressAndRelease(BUTTON_B); }, 0, 1},
+        {"B on the selected card itself", [] { PressAndRelease(BUTTON_B); }, 0, 0},
+        {"X drops the selection", [] { PressAndRelease(BUTTON_X); }, 0, 1},
+        {"X with nothing selected", [] { PressAndRelease(BUTTON_X); }, 0, 0},
         {"the window uncovered", [] { HandleEvent(EventOfType(SDL_VIDEOEXPOSE)); }, 0, 1},
         {"the window minimised or restored", [] { HandleEvent(EventOfType(SDL_ACTIVEEVENT)); }, 0,
          1},
@@ -67,7 +67,7 @@ TEST_F(Idle, OnlyFramesThatChangedArePushedAndAtTheirOwnTick)
         {"B selects the 5C",
          [] {
              mx = 3;
-             Tap(BUTTON_B);
+             PressAndRelease(BUTTON_B);
          },
          0, 1},
         // The move pushes its frame during the tick; the tick's own frame
@@ -75,21 +75,21 @@ TEST_F(Idle, OnlyFramesThatChangedArePushedAndAtTheirOwnTick)
         {"B moves the 5C onto the 5S",
          [] {
              mx = 0;
-             Tap(BUTTON_B);
+             PressAndRelease(BUTTON_B);
          },
          0, 1},
-        {"Start opens the menu, shown at once", [] { Tap(BUTTON_START); }, 1, 0},
-        {"down in the menu", [] { Tap(BUTTON_DOWN); }, 0, 1},
-        {"Select on Option", [] { Tap(BUTTON_SELECT); }, 0, 0},
-        {"up in the menu", [] { Tap(BUTTON_UP); }, 0, 1},
-        {"New Game", [] { Tap(BUTTON_B); }, 0, 1},
+        {"Start opens the menu, shown at once", [] { PressAndRelease(BUTTON_START); }, 1, 0},
+        {"down in the menu", [] { PressAndRelease(BUTTON_DOWN); }, 0, 1},
+        {"Select on Option", [] { PressAndRelease(BUTTON_SELECT); }, 0, 0},
+        {"up in the menu", [] { PressAndRelease(BUTTON_UP); }, 0, 1},
+        {"New Game", [] { PressAndRelease(BUTTON_B); }, 0, 1},
         {"nothing after New Game", [] {}, 0, 0},
-        {"Start opens the menu again", [] { Tap(BUTTON_START); }, 1, 0},
+        {"Start opens the menu again", [] { PressAndRelease(BUTTON_START); }, 1, 0},
         // Closing the menu starts a series of ticks of its own; stopping it
         // keeps these ticks one at a time.
         {"Start closes the menu; the next tick shows the table",
          [] {
-             Tap(BUTTON_START);
+             PressAndRelease(BUTTON_START);
              StopTicks();
          },
          0, 1},
