@@ -7,8 +7,9 @@
 # GP2X_PREFIX is the tools' prefix, GP2X_ROOT the folder holding bin/ with the
 # tools (empty when they are on PATH) and GP2X_SYSROOT the target's root with
 # SDL 1.2, SDL_image and SDL_mixer built for the console, their static
-# libraries and pkg-config files under usr/lib. Both may also come from the
-# environment. The compiler must know C++17.
+# libraries and pkg-config files under usr/lib, or under usr/lib/TRIPLE as in
+# Debian's multiarch layout (TRIPLE: the prefix without its last dash). All
+# three may also come from the environment. The compiler must know C++17.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
@@ -51,7 +52,8 @@ if(GP2X_SYSROOT)
   set(CMAKE_SYSROOT ${GP2X_SYSROOT})
   set(CMAKE_FIND_ROOT_PATH ${GP2X_SYSROOT})
   set(ENV{PKG_CONFIG_SYSROOT_DIR} ${GP2X_SYSROOT})
-  set(ENV{PKG_CONFIG_LIBDIR} ${GP2X_SYSROOT}/usr/lib/pkgconfig:${GP2X_SYSROOT}/usr/share/pkgconfig)
+  string(REGEX REPLACE "-$" "" triple "${GP2X_PREFIX}")
+  set(ENV{PKG_CONFIG_LIBDIR} ${GP2X_SYSROOT}/usr/lib/pkgconfig:${GP2X_SYSROOT}/usr/lib/${triple}/pkgconfig:${GP2X_SYSROOT}/usr/share/pkgconfig)
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,7 +1,6 @@
 # Installing the game: on a desktop like any desktop game, for the console as
 # the .gpe and icon pair its launcher lists.
 
-option(ACCORDION_STATIC "Link the game statically, as GP2X programs are" ${GP2X})
 if(ACCORDION_STATIC)
   # The static libraries of SDL, SDL_image and SDL_mixer need theirs after them.
   target_link_options(accordion PRIVATE -static)

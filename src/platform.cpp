@@ -6,7 +6,8 @@
 #include "input.h"
 #include "shell.h"
 
-// A seam for the tests: their build of the game moves the launcher into a
+// The build names the launcher's folder (the CMake setting of the same
+// name); a seam for the tests, whose build of the game moves it into a
 // directory of its own.
 #ifndef ACCORDION_LAUNCHER_DIR
 #define ACCORDION_LAUNCHER_DIR "/usr/gp2x"

@@ -31,7 +31,7 @@ const char* const pictures[] = {"atlas.png", "menu.png", "digits.bmp", "badge.bm
 TEST(Art, RegeneratingGivesTheCommittedBytes)
 {
     const std::string out = TempDir();
-    const std::string command = std::string(ARTGEN_PROGRAM) + " " SOURCE_DIR "/art " + out;
+    const std::string command = ProgramCommand(ARTGEN_PROGRAM) + " " SOURCE_DIR "/art " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* name : pictures) {
         const auto made = Bytes(out + "/" + name);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -114,6 +115,24 @@ std::string RealPath(const std::string& path)
     return realpath(path.c_str(), resolved) ? resolved : "";
 }
 
+// The file mapped at an address of this process. Under qemu-user the loader
+// names a library by the emulated system's path and /proc/self/maps by the
+// real one, so a library is found by where it is loaded, not by its name.
+std::string MappedAt(const void* address)
+{
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream(line) >> std::hex >> start >> dash >> end;
+        const size_t at = line.find('/');
+        if (wanted >= start && wanted < end && at != std::string::npos)
+            return RealPath(line.substr(at));
+    }
+    return "";
+}
+
 // The files of a library, by the start of its name, that this process has
 // mapped, each once.
 std::vector<std::string> Mapped(const std::string& name)
@@ -158,8 +177,8 @@ TEST(Platform, TheLibraryLoadedIsTheOneMeant)
               << int(linked->patch) << (compat ? " (sdl12-compat)" : " (classic)")
               << " loaded from " << loaded[0] << "\n";
     RecordProperty("sdl_library", loaded[0]);
-    EXPECT_EQ(RealPath(answering.dli_fname), loaded[0])
-        << "the version comes from another library than the one mapped";
+    EXPECT_EQ(MappedAt(answering.dli_fbase), loaded[0])
+        << answering.dli_fname << ": the version comes from another library than the one mapped";
     const std::string selected = SelectedSdl();
     if (!selected.empty()) {
         EXPECT_EQ(loaded[0], selected)

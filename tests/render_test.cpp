@@ -549,7 +549,7 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
         const SDL_Rect blended = BlendedPlace(c.options);
         const std::string shot = dir + "/" + c.file;
         const std::string command =
-            std::string(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";
+            ProgramCommand(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::string committed = std::string(SOURCE_DIR) + "/tests/golden/" + c.file;
         SDL_Surface* golden = IMG_Load(committed.c_str());
@@ -580,7 +580,7 @@ TEST_F(Golden, ScaledSnapshotsKeepSharpPixels)
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
     const std::string plain = dir + "/plain.png", scaled = dir + "/scaled.png";
-    const std::string program = SNAPSHOT_PROGRAM;
+    const std::string program = ProgramCommand(SNAPSHOT_PROGRAM);
     const std::string state = " --seed 3 --select 1 --menu 2";
     ASSERT_EQ(std::system((program + " " + plain + state).c_str()), 0);
     ASSERT_EQ(std::system((program + " " + scaled + state + " --scale 3").c_str()), 0);

@@ -270,6 +270,33 @@ std::string TempDir()
     return name.data();
 }
 
+namespace {
+
+// The emulator's words (none natively), then the program.
+std::vector<std::string> ProgramWords(const std::string& program)
+{
+    std::vector<std::string> words;
+    std::istringstream emulator(getenv("ACCORDION_EMULATOR") ? getenv("ACCORDION_EMULATOR") : "");
+    for (std::string word; emulator >> word;)
+        words.push_back(word);
+    words.push_back(program);
+    return words;
+}
+
+}  // namespace
+
+std::string ProgramCommand(const std::string& program)
+{
+    std::string command;
+    for (const std::string& word : ProgramWords(program)) {
+        command += command.empty() ? "'" : " '";
+        for (const char c : word)
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    return command;
+}
+
 void DefaultTerminationSignals()
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
@@ -290,7 +317,12 @@ pid_t StartProgram(const char* program, const std::vector<std::string>& environm
             _exit(127);
         if (!errorFile.empty() && !freopen(errorFile.c_str(), "w", stderr))
             _exit(127);
-        execl(program, program, static_cast<char*>(nullptr));
+        std::vector<std::string> words = ProgramWords(program);
+        std::vector<char*> arguments;
+        for (std::string& word : words)
+            arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     return child;

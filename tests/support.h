@@ -89,6 +89,12 @@ bool Close(Uint16 a, Uint16 b, int steps);
 // BLEND_STEPS on the selected card.
 void ExpectScreenIsGolden(const std::string& file);
 
+// The shell words that start one of the build's programs. A cross build's
+// tests run under an emulator (ACCORDION_EMULATOR, set by ctest), and so must
+// every program they start: its words come first. StartProgram uses them; a
+// command for std::system starts with them.
+std::string ProgramCommand(const std::string& program);
+
 struct ChildResult {
     int exitStatus = -1;  // exit code, or -1 when killed by a signal
     std::string output;   // what it wrote to standard output
