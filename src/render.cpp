@@ -122,7 +122,44 @@ void SetAtlasAlpha(Uint8 alpha)
         SDL_SetAlpha(image, SDL_SRCALPHA, alpha);
 }
 
+// The frame last pushed, row after row without the pitch's padding, and
+// whether the display may no longer show it.
+std::vector<Uint8> pushedScreen;
+bool displaySpoilt = true;
+Uint32 screensPushed;
+
+// Compares the screen with the frame last pushed and keeps it as that frame
+// when it differs.
+bool ScreenChanged()
+{
+    const size_t rowBytes = static_cast<size_t>(screen->w) * screen->format->BytesPerPixel;
+    const size_t frameBytes = rowBytes * static_cast<size_t>(screen->h);
+    bool changed = displaySpoilt || pushedScreen.size() != frameBytes;
+    pushedScreen.resize(frameBytes);
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
+        Uint8* pushed = pushedScreen.data() + static_cast<size_t>(y) * rowBytes;
+        if (changed || std::memcmp(row, pushed, rowBytes) != 0) {
+            changed = true;
+            std::memcpy(pushed, row, rowBytes);
+        }
+    }
+    SDL_UnlockSurface(screen);
+    return changed;
+}
+
 }  // namespace
+
+void DisplaySpoilt()
+{
+    displaySpoilt = true;
+}
+
+Uint32 ScreensPushed()
+{
+    return screensPushed;
+}
 
 SDL_Surface* KeyedArt(SDL_Surface* decoded)
 {
@@ -236,6 +273,11 @@ void PaintFrame()
 
 void PushFrame()
 {
+    // Only the display's own surface ever reaches the display.
+    if (!screen || screen != SDL_GetVideoSurface() || !ScreenChanged())
+        return;
+    displaySpoilt = false;
+    ++screensPushed;
     SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 

@@ -26,6 +26,13 @@ SDL_Surface* KeyedArt(SDL_Surface* decoded);
 // card renderer's copy of it in the screen's format follows.
 void AtlasChanged();
 
+// Something outside the game (a window over ours, a minimise, a new window)
+// may have spoilt what the display shows: the next push goes out whatever
+// the frame.
+void DisplaySpoilt();
+// A seam for the tests: the number of pushes that went out to the display.
+Uint32 ScreensPushed();
+
 // Composes one card at (x, y) from atlas pieces: nothing for EMPTY_SUIT, the
 // back for CARD_BACK. Its pips stand where posKind and posKindXY (layout.h) say.
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
@@ -40,7 +47,9 @@ void DrawCursor();
 // menu is closed, the menu in its closed look over it. An open menu is painted
 // over the frame by whoever opened it.
 void PaintFrame();
-// Shows the whole screen on the display.
+// Shows the whole screen on the display, unless the display already shows
+// this very frame: one identical to the frame pushed last, with nothing
+// having spoilt the display since. A frame that differs goes out at once.
 void PushFrame();
 
 // The number display: the decoded digit strip, its glyph size and the

@@ -29,9 +29,12 @@ namespace {
 
 std::mutex gameLock;
 
-// Sleep of the event loop when its queue is empty: short enough that a quit
-// chosen in the menu ends the game at once, long enough to leave the CPU idle.
-constexpr Uint32 IDLE_WAIT_MS = 4;
+// Sleep of the event loop when its queue is empty. Neither library can wait
+// for an event (SDL_WaitEvent polls every 10 ms itself), and every poll pumps
+// the window system, so polls are what an idle game costs. A press of Start
+// still shows the menu, and a quit chosen in the menu still ends the game,
+// within 25 ms, a frame and a half of a 60 Hz display.
+constexpr Uint32 IDLE_WAIT_MS = 25;
 
 volatile sig_atomic_t quitSignalled;
 
@@ -142,6 +145,7 @@ int Init()
         printf("Unable to set 320x240 video: %s\n", SDL_GetError());
         return 0;
     }
+    DisplaySpoilt();
     SDL_WM_SetCaption("Accordion", "Accordion");
     if (Mix_OpenAudio(MIXER_RATE, MIXER_FORMAT, MIXER_CHANNELS, MIXER_SAMPLES) < 0) {
         printf("Unable to open audio: %s\n", Mix_GetError());
@@ -195,6 +199,13 @@ void HandleEvent(const SDL_Event& received)
         break;
     case SDL_QUIT:
         done = 1;
+        break;
+    // The window was uncovered, restored, resized or changed focus: what it
+    // shows may no longer be the last frame.
+    case SDL_VIDEOEXPOSE:
+    case SDL_ACTIVEEVENT:
+    case SDL_VIDEORESIZE:
+        DisplaySpoilt();
         break;
     default:
         break;

@@ -10,7 +10,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -171,25 +170,7 @@ TEST_F(MenuReplay, StartStepsChoosesAndQuits)
 
 // ---- the real program, in real time --------------------------------------
 
-class Play : public GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        InitStick(0);
-        StartSeeded(21);
-    }
-
-    // Plays the player's script on a thread of its own while the game runs.
-    void RunGameWith(const std::function<void()>& player)
-    {
-        StartTicks();
-        std::thread thread(player);
-        EventLoop();
-        thread.join();
-        StopTicks();
-    }
-};
+class Play : public RealTimeGame { };
 
 TEST_F(Play, StartTogglesLeaveOneTickEveryHundredMilliseconds)
 {

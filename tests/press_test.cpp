@@ -8,7 +8,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "game.h"
 #include "input.h"
@@ -18,26 +17,15 @@
 
 namespace {
 
-class PlayPresses : public GameTest {
+class PlayPresses : public RealTimeGame {
 protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        InitStick(0);
-        StartSeeded(21);
-    }
-
-    // Plays the player's script on a thread of its own while the game runs.
+    // The loop ends once the player's script has run.
     void RunGameWith(const std::function<void()>& player)
     {
-        StartTicks();
-        std::thread thread([&player] {
+        RealTimeGame::RunGameWith([&player] {
             player();
             Push(QuitEvent());
         });
-        EventLoop();
-        thread.join();
-        StopTicks();
     }
 };
 

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "game.h"
+#include "input.h"
 #include "layout.h"
 #include "menu.h"
 #include "render.h"
@@ -40,6 +42,22 @@ void GameTest::TearDown()
     StopTicks();
     ReleaseArt();
     SDL_Quit();
+}
+
+void RealTimeGame::SetUp()
+{
+    GameTest::SetUp();
+    InitStick(0);
+    StartSeeded(21);
+}
+
+void RealTimeGame::RunGameWith(const std::function<void()>& player)
+{
+    StartTicks();
+    std::thread thread(player);
+    EventLoop();
+    thread.join();
+    StopTicks();
 }
 
 std::ostream& operator<<(std::ostream& out, const Rgb& colour)

@@ -21,6 +21,14 @@ protected:
     void TearDown() override;
 };
 
+// The real event loop and timer thread from a seeded deal, with the player's
+// script on a thread of its own; the script ends the loop itself.
+class RealTimeGame : public GameTest {
+protected:
+    void SetUp() override;
+    void RunGameWith(const std::function<void()>& player);
+};
+
 // The RGB of a pixel of a surface in any format.
 struct Rgb {
     Uint8 r, g, b;
