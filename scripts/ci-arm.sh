@@ -38,15 +38,7 @@ cmake --build "$work/desktop" -j "$jobs" > "$work/desktop-build.log" 2>&1 ||
   { cat "$work/desktop-build.log"; exit 1; }
 echo "   built in $(seconds "$step")"
 step=$(date +%s)
-# Two tests of the game's ending do not hold under qemu-user, for the
-# emulator's sake: the first waits until the game catches the termination
-# signals, and /proc/PID/status shows qemu's own handlers, which catch every
-# signal from the start; in the second, the emulated game sent a SIGSEGV in a
-# move's pause neither notes it nor ends (a small emulated program does get a
-# SIGSEGV sent to it). Both run in the native suites.
-emulated_apart='^Ending\.(ATerminationSignalAtOnceHandsOver|ACrashStillHandsOver)$'
-echo "   left out under qemu-user: $emulated_apart"
-(cd "$work/desktop" && ctest --output-on-failure -j "$jobs" -E "$emulated_apart") \
+(cd "$work/desktop" && ctest --output-on-failure -j "$jobs") \
   > "$work/desktop-test.log" 2>&1 || { cat "$work/desktop-test.log"; exit 1; }
 grep -E "tests passed|Total Test time" "$work/desktop-test.log" | sed 's/^/   /'
 echo "   the suite under qemu-arm -cpu arm926 in $(seconds "$step")"

@@ -119,9 +119,16 @@ public:
     pid_t Start(std::vector<std::string> environment)
     {
         environment.push_back("ACCORDION_HANDOVER_RECORD=" + Record());
+        // qemu-user logs the program's system calls, and with them the
+        // moment it puts its own signal handlers in place.
+        if (Emulated()) {
+            environment.push_back("QEMU_STRACE=1");
+            environment.push_back("QEMU_LOG_FILENAME=" + SystemCalls());
+        }
         return StartProgram(HANDOVER_PROGRAM, environment, Output(), Errors());
     }
     std::string Record() const { return dir_ + "/launcher"; }
+    std::string SystemCalls() const { return dir_ + "/syscalls"; }
     std::string Output() const { return dir_ + "/stdout"; }
     std::string Errors() const { return dir_ + "/stderr"; }
     bool LauncherRan() const { return !FileText(Record()).empty(); }
@@ -145,26 +152,53 @@ void ExpectGoodEnd(const Ending& end, const GameRun& run, const std::string& wha
         << what << ": " << FileText(run.Errors());
 }
 
-// Whether the process has its handler in place for the signal.
-bool Catches(pid_t pid, int signalNumber)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1)) & 1;
-    }
-    return false;
-}
-
 struct SignalCase {
     int signalNumber;
     const char* name;
 };
 
+// Whether the game has its own handler in place for the signal. Under
+// qemu-user /proc shows the emulator's handlers, which catch every signal from
+// the start; there the emulator's log of the program's calls shows its own:
+// a sigaction that sets one and has returned. Only one thread runs so early,
+// so its call and the return share a line.
+bool Catches(const GameRun& run, pid_t pid, const SignalCase& c)
+{
+    if (Emulated()) {
+        std::ifstream calls(run.SystemCalls());
+        const std::string setting = std::string("rt_sigaction(") + c.name + ",0x";
+        for (std::string line; std::getline(calls, line);) {
+            if (line.find(setting) != std::string::npos && line.find(") = 0") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (c.signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
 const SignalCase quitSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
 
 const std::vector<std::string> headless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+// Waits until the game catches the signal; one that never does is ended.
+bool WaitUntilCaught(const GameRun& run, pid_t child, const SignalCase& c)
+{
+    const auto start = Clock::now();
+    while (!Catches(run, child, c) && MsSince(start) < 5000)
+        usleep(Emulated() ? 2000 : 200);
+    const bool caught = Catches(run, child, c);
+    if (!caught) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return caught;
+}
 
 TEST(Ending, ATerminationSignalAtOnceHandsOver)
 {
@@ -172,15 +206,7 @@ TEST(Ending, ATerminationSignalAtOnceHandsOver)
     for (const SignalCase& c : quitSignals) {
         GameRun run;
         const pid_t child = run.Start(headless);
-        const auto start = Clock::now();
-        while (!Catches(child, c.signalNumber) && MsSince(start) < 5000)
-            usleep(200);
-        const bool caught = Catches(child, c.signalNumber);
-        if (!caught) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        ASSERT_TRUE(caught) << c.name << " is never caught";
+        ASSERT_TRUE(WaitUntilCaught(run, child, c)) << c.name << " is never caught";
         kill(child, c.signalNumber);
         ExpectGoodEnd(WatchEnd(child, 3000), run, c.name);
     }
@@ -191,6 +217,10 @@ TEST(Ending, ATerminationSignalInPlayHandsOver)
     for (const SignalCase& c : quitSignals) {
         GameRun run;
         const pid_t child = run.Start(headless);
+        // Half a second after the game catches it, in play: counted from the
+        // process's start, an emulated start-up on a busy machine can take
+        // all of that.
+        ASSERT_TRUE(WaitUntilCaught(run, child, c)) << c.name << " is never caught";
         usleep(500 * 1000);
         kill(child, c.signalNumber);
         ExpectGoodEnd(WatchEnd(child, 3000), run, c.name);
@@ -199,8 +229,9 @@ TEST(Ending, ATerminationSignalInPlayHandsOver)
 
 // main's own sequence with a row where a move is possible; the player
 // selects the last card and moves it onto the one to its left. Writes to
-// `paused` once the move's pause has begun.
-[[noreturn]] void PlayAMove(int paused)
+// `paused` once the move's pause has begun; with crashAfterMs not negative,
+// the player's thread then makes an invalid memory access that much later.
+[[noreturn]] void PlayAMove(int paused, int crashAfterMs)
 {
     DefaultTerminationSignals();
     CatchSignals();
@@ -212,7 +243,7 @@ TEST(Ending, ATerminationSignalInPlayHandsOver)
     Start();
     LayRow({"9C", "KH", "5S", "5H"});
     StartTicks();
-    std::thread player([paused] {
+    std::thread player([paused, crashAfterMs] {
         for (const Uint8 button : {BUTTON_B, BUTTON_LEFT, BUTTON_B}) {
             Push(ButtonEvent(button, true));
             Push(ButtonEvent(button, false));
@@ -222,6 +253,13 @@ TEST(Ending, ATerminationSignalInPlayHandsOver)
         while (Locked([] { return numOfCard; }) == ROW_SIZE)
             SDL_Delay(1);
         [[maybe_unused]] const ssize_t written = write(paused, "m", 1);
+        if (crashAfterMs >= 0) {
+            SDL_Delay(static_cast<Uint32>(crashAfterMs));
+            // Volatile both, so that the compiler can neither see the null
+            // and turn the store into a trap of its own, nor drop the store.
+            volatile int* volatile nowhere = nullptr;
+            *nowhere = 1;
+        }
     });
     EventLoop();
     player.join();
@@ -237,11 +275,19 @@ bool WaitForByte(int fd, int ms)
     return poll(&ready, 1, ms) == 1 && read(fd, &byte, 1) == 1;
 }
 
-// Signals the program in a move's pause, a little later each round.
-void SignalInThePause(int signalNumber, int rounds, bool expectNote)
+// What ends the program in a move's pause: SIGQUIT sent from outside, or a
+// crash of its own. The crash is a real invalid memory access, a fault the
+// kernel delivers to the thread that made it: a SIGSEGV sent with kill goes to
+// the process, and qemu-user may hand that one to a thread that blocks it
+// (one that is ending) and lose it with the thread.
+enum class PauseEnd { Sigquit, Crash };
+
+// Ends the program in a move's pause, a little later each round.
+void EndInThePause(PauseEnd how, int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
         GameRun run;
+        const int delayMs = round * 250 / rounds;
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
         // The child must not write out what the test has buffered.
@@ -254,7 +300,7 @@ void SignalInThePause(int signalNumber, int rounds, bool expectNote)
             setenv("ACCORDION_HANDOVER_RECORD", run.Record().c_str(), 1);
             if (!freopen(run.Errors().c_str(), "w", stderr))
                 _exit(127);
-            PlayAMove(pipeEnds[1]);
+            PlayAMove(pipeEnds[1], how == PauseEnd::Crash ? delayMs : -1);
         }
         close(pipeEnds[1]);
         const bool paused = WaitForByte(pipeEnds[0], 5000);
@@ -262,8 +308,10 @@ void SignalInThePause(int signalNumber, int rounds, bool expectNote)
         if (!paused)
             kill(child, SIGKILL);
         ASSERT_TRUE(paused) << "round " << round << ": no move was made";
-        usleep(static_cast<useconds_t>(round * 250 / rounds) * 1000);
-        kill(child, signalNumber);
+        if (how == PauseEnd::Sigquit) {
+            usleep(static_cast<useconds_t>(delayMs) * 1000);
+            kill(child, SIGQUIT);
+        }
         const Ending end = WatchEnd(child, 3000);
         const std::string what = "round " + std::to_string(round);
         std::printf("%s: %s after %d ms, at most %.0f %% of a core\n", what.c_str(),
@@ -273,13 +321,13 @@ void SignalInThePause(int signalNumber, int rounds, bool expectNote)
         EXPECT_FALSE(end.signalled) << what << ": ended by signal " << end.signalNumber;
         EXPECT_TRUE(run.LauncherRan()) << what << ": the launcher did not start";
         const bool noted = FileText(run.Errors()).find("fatal signal") != std::string::npos;
-        EXPECT_EQ(noted, expectNote) << what << ": " << FileText(run.Errors());
+        EXPECT_EQ(noted, how == PauseEnd::Crash) << what << ": " << FileText(run.Errors());
     }
 }
 
 TEST(Ending, SigquitInAMovesPauseQuitsWithoutPaintingIntoFreedMemory)
 {
-    SignalInThePause(SIGQUIT, 8, false);
+    EndInThePause(PauseEnd::Sigquit, 8);
 }
 
 TEST(Ending, ACrashStillHandsOver)
@@ -287,7 +335,7 @@ TEST(Ending, ACrashStillHandsOver)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's own handler reports a crash";
 #else
-    SignalInThePause(SIGSEGV, 2, true);
+    EndInThePause(PauseEnd::Crash, 2);
 #endif
 }
 

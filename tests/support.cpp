@@ -315,6 +315,12 @@ std::string ProgramCommand(const std::string& program)
     return command;
 }
 
+bool Emulated()
+{
+    const char* emulator = getenv("ACCORDION_EMULATOR");
+    return emulator && *emulator;
+}
+
 void DefaultTerminationSignals()
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})

@@ -102,6 +102,8 @@ void ExpectScreenIsGolden(const std::string& file);
 // every program they start: its words come first. StartProgram uses them; a
 // command for std::system starts with them.
 std::string ProgramCommand(const std::string& program);
+// Whether the tests and the programs they start run under an emulator.
+bool Emulated();
 
 struct ChildResult {
     int exitStatus = -1;  // exit code, or -1 when killed by a signal
