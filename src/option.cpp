@@ -14,7 +14,7 @@
 
 SDL_Surface* font;
 Uint8 isOption;
-Uint8 _currOption;
+Uint8 currOption;
 
 namespace {
 
@@ -177,7 +177,7 @@ int TextWidth(const std::string& text)
 void OpenOption()
 {
     isOption = 1;
-    _currOption = OPTION_SOUND;
+    currOption = OPTION_SOUND;
     stateLines = GameStateLines();
     ShowOption();
 }
@@ -213,7 +213,7 @@ void ShowOption()
         "Back",
     };
     for (Uint8 i = 0; i < OPTION_LINES; ++i) {
-        const bool lit = i == _currOption;
+        const bool lit = i == currOption;
         if (lit)
             DrawText(MARGIN, y, ">", true);
         DrawText(MARGIN + INDENT, y, choices[i], lit);
@@ -225,7 +225,7 @@ void OptionTick()
 {
     if (moveY) {
         // Two lines: a step either way goes to the other one.
-        _currOption = static_cast<Uint8>((_currOption + 1) % OPTION_LINES);
+        currOption = static_cast<Uint8>((currOption + 1) % OPTION_LINES);
         isLEFTkey = 0;
         isRIGHTkey = 0;
         moveY = 0;
@@ -233,7 +233,7 @@ void OptionTick()
     bool back = false;
     if (isBkey) {
         isBkey = 0;
-        if (_currOption == OPTION_SOUND) {
+        if (currOption == OPTION_SOUND) {
             SetSound(!SoundIsOn());
             // Turned on, it says so at the volume it will play at.
             PlaySound(Sound::SELECT);

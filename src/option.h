@@ -12,7 +12,7 @@ extern SDL_Surface* font;
 // Non-zero while the page is open; the menu stays open beneath it.
 extern Uint8 isOption;
 // The page's highlighted line.
-extern Uint8 _currOption;
+extern Uint8 currOption;
 
 enum OptionLine : Uint8 { OPTION_SOUND = 0, OPTION_BACK = 1, OPTION_LINES = 2 };
 

@@ -50,7 +50,7 @@ std::vector<Uint16> TableWithMenu()
 
 TEST_F(OptionPage, OpensOverTheWholeTableOnSound)
 {
-    EXPECT_EQ(_currOption, OPTION_SOUND);
+    EXPECT_EQ(currOption, OPTION_SOUND);
     EXPECT_EQ(isBkey, 0) << "the B that chose Option is used up";
     // Over the whole table: the stock's back and the menu are gone.
     for (const auto& [x, y] : {std::pair{290, 20}, {270, 200}, {300, 230}, {5, 235}})
@@ -73,7 +73,7 @@ TEST_F(OptionPage, StickStepsBetweenItsLinesOncePerPress)
         moveY = s.moveY;
         isLEFTkey = 1;
         RunOneTick();
-        EXPECT_EQ(_currOption, s.line) << "moveY " << int(s.moveY);
+        EXPECT_EQ(currOption, s.line) << "moveY " << int(s.moveY);
         EXPECT_EQ(moveY, 0);
         EXPECT_EQ(isLEFTkey, s.moveY ? 0 : 1);
         EXPECT_EQ(isOption, 1);
@@ -109,7 +109,7 @@ TEST_F(OptionPage, BackXAndSelectReturnToTheMenuOnOption)
         if (!isOption)
             TapAndTick(BUTTON_B);
         ASSERT_EQ(isOption, 1) << c.name;
-        _currOption = c.line;
+        currOption = c.line;
         TapAndTick(c.button);
         EXPECT_EQ(isOption, 0) << c.name;
         EXPECT_EQ(isMenu, 1) << c.name;
@@ -176,7 +176,7 @@ TEST_F(OptionPage, StartClosesPageAndMenuTogether)
     EXPECT_EQ(_currMenu, MENU_OPTION);
     TapAndTick(BUTTON_B);
     EXPECT_EQ(isOption, 1);
-    EXPECT_EQ(_currOption, OPTION_SOUND);
+    EXPECT_EQ(currOption, OPTION_SOUND);
 }
 
 TEST_F(OptionPage, ShowsTheGameAsItWasWhenOpened)

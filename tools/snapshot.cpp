@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     PaintFrame();
     if (options.optionLine >= 0) {
         OpenOption();
-        _currOption = static_cast<Uint8>(options.optionLine);
+        currOption = static_cast<Uint8>(options.optionLine);
         ShowOption();
     } else if (isMenu) {
         ShowMenu(1);
