@@ -78,8 +78,6 @@ int waitingCount;
 Uint32 ticksBegun;
 bool tickRunning;
 Uint32 pressedAtTick[BUTTON_COUNT];
-// A press handed on to the flags that no tick has begun after yet.
-bool unseen[BUTTON_COUNT];
 
 // The menu chooses only with a B or Select pressed since it opened: not with
 // one held from before, nor with one that has chosen already; Option's page,
@@ -93,6 +91,14 @@ bool handedOn[BUTTON_COUNT];
 bool spent[BUTTON_COUNT];
 bool hidden[BUTTON_COUNT];
 const Uint8 menuChoosers[] = {BUTTON_B, BUTTON_SELECT, BUTTON_X};
+
+// A press handed on to the flags that no tick has begun after yet. Presses
+// are handed on only between ticks, so a tick has seen every press handed on
+// before it began.
+bool Unseen(Uint8 button)
+{
+    return handedOn[button] && pressedAtTick[button] == ticksBegun;
+}
 
 // Every point where the input layer runs sees the menu's state; it opens or
 // closes at most once between two of them (a Start rule, a New Game).
@@ -122,7 +128,6 @@ void HandOn(const Waiting& w)
     if (w.pressed) {
         KeyDown(EventOf(w.button, true));
         pressedAtTick[w.button] = ticksBegun;
-        unseen[w.button] = true;
         pressOpening[w.button] = w.opening;
         handedOn[w.button] = true;
         spent[w.button] = false;
@@ -143,7 +148,7 @@ void HandOnWaiting()
     int kept = 0;
     for (int i = 0; i < waitingCount; ++i) {
         const Waiting w = waiting[i];
-        if (!buttonWaits[w.button] && !unseen[w.button] && !(w.pressed && pressWaits)) {
+        if (!buttonWaits[w.button] && !Unseen(w.button) && !(w.pressed && pressWaits)) {
             HandOn(w);
             continue;
         }
@@ -387,10 +392,5 @@ void TickEnds()
         hidden[button] = false;
     }
     WatchMenu();
-    // A tick begun after the press has now had its chance to act on it.
-    for (Uint8 button = 0; button < BUTTON_COUNT; ++button) {
-        if (unseen[button] && pressedAtTick[button] != ticksBegun)
-            unseen[button] = false;
-    }
     HandOnWaiting();
 }

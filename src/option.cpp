@@ -184,7 +184,7 @@ void OpenOption()
 
 void ShowOption()
 {
-    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, _565(TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b));
+    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TableColour());
     int y = TOP;
     const auto heading = [&y](const std::string& text) {
         const int end = DrawText(MARGIN, y, text, false);

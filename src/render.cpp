@@ -111,11 +111,6 @@ void Blit(const Region& from, int dx, int dy)
                from.h);
 }
 
-Uint16 TableColour()
-{
-    return _565(TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b);
-}
-
 void SetAtlasAlpha(Uint8 alpha)
 {
     if (image)
@@ -262,6 +257,11 @@ void DrawPan()
     DrawCard(259, 89, dumy.suit, dumy.rank);
     PutKivo(268, 1);
     PutDigit(numOfCard, 2, 268, 66);
+}
+
+Uint16 TableColour()
+{
+    return _565(TABLE_RGB.r, TABLE_RGB.g, TABLE_RGB.b);
 }
 
 void PaintFrame()

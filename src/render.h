@@ -37,6 +37,8 @@ Uint32 ScreensPushed();
 // back for CARD_BACK. Its pips stand where posKind and posKindXY (layout.h) say.
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank);
 
+// The table's green as a screen pixel; Option's page lies on it too.
+Uint16 TableColour();
 // The table view ("pan", the table): background, row, selection, cursor,
 // stock, discard, badge and count, painted whole from the game state.
 void DrawPan();
