@@ -235,12 +235,7 @@ TEST(Ending, ATerminationSignalInPlayHandsOver)
 {
     DefaultTerminationSignals();
     CatchSignals();
-    if (!Init())
-        _exit(2);
-    SDL_ShowCursor(SDL_DISABLE);
-    atexit(Quit);
-    InitStick(0);
-    Start();
+    StartUpAsMainDoes();
     LayRow({"9C", "KH", "5S", "5H"});
     StartTicks();
     std::thread player([paused, crashAfterMs] {

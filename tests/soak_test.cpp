@@ -61,12 +61,7 @@ std::vector<Second> Feed(int seconds)
 // main's own sequence, with the feeder as the player.
 [[noreturn]] void RunChild(int seconds, const std::string& statistics)
 {
-    if (!Init())
-        _exit(2);
-    SDL_ShowCursor(SDL_DISABLE);
-    atexit(Quit);
-    InitStick(0);
-    Start();
+    StartUpAsMainDoes();
     StartTicks();
     std::vector<Second> record;
     std::thread feeder([&] { record = Feed(seconds); });

@@ -44,6 +44,16 @@ void GameTest::TearDown()
     SDL_Quit();
 }
 
+void StartUpAsMainDoes()
+{
+    if (!Init())
+        _exit(2);
+    SDL_ShowCursor(SDL_DISABLE);
+    atexit(Quit);
+    InitStick(0);
+    Start();
+}
+
 void RealTimeGame::SetUp()
 {
     GameTest::SetUp();

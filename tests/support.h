@@ -64,6 +64,10 @@ SDL_Event QuitEvent();
 // A press and its release pushed together.
 void Tap(Uint8 button);
 
+// For a child process that plays as the program does: main's start-up up to
+// the first deal, ending the child with status 2 where Init fails.
+void StartUpAsMainDoes();
+
 // Reads game state from another thread as the tick would see it.
 template <typename Read> auto Locked(Read read)
 {
