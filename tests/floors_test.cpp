@@ -77,9 +77,9 @@ TEST(Floors, NoFilesIncludeOneAnotherInACircle)
 
 TEST(Floors, TheRulesIncludeNothingOfTheFloorsAbove)
 {
-    const std::set<std::string> above = {"render", "render_primitives", "menu",  "option",
-                                         "shell",  "shared",            "game",  "sound",
-                                         "platform", "assets"};
+    const std::set<std::string> above = {
+        "render", "render_primitives", "menu",  "option", "shell", "shared", "game",
+        "sound",  "platform",          "assets"};
     const Graph graph = IncludeGraph();
     for (const std::string& included : graph.at("game_rules"))
         EXPECT_EQ(above.count(included), 0u) << "game_rules includes " << included;
