@@ -67,8 +67,8 @@ TEST(DocsPictures, MatchWhatTheCommandMakes)
                 const int steps = Inside(blended, x / scale, y / scale) ? BLEND_STEPS : 0;
                 if (!Close(_565(want.r, want.g, want.b), _565(got.r, got.g, got.b), steps) &&
                     differing++ < 3)
-                    ADD_FAILURE() << "(" << x << ", " << y << "): " << want << " committed, "
-                                  << got << " made";
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << want << " committed, " << got
+                                  << " made";
             }
         EXPECT_EQ(differing, 0) << "docs/" << p.file << " is stale: `make screenshots`";
         SDL_FreeSurface(committed);
