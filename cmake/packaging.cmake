@@ -54,11 +54,17 @@ else()
   # The software centre's name for the game, in the reverse-domain form it
   # asks for, made from the maintainers' own address.
   set(ACCORDION_APP_ID example.c_seed_2a459998.accordion)
-  # A software centre fetches screenshots from the web; the game has no public
-  # home yet, so the metadata names one only when the build is told where the
-  # picture (docs/screenshot.png) is published.
+  # The game has no public home yet: the metadata names a homepage and a
+  # screenshot (docs/screenshot.png, which a software centre fetches from the
+  # web) only when the build is told where they are published.
+  set(ACCORDION_HOMEPAGE_URL "" CACHE STRING "The game's public web page, for the software centre")
   set(ACCORDION_SCREENSHOT_URL "" CACHE STRING
       "The public web address of docs/screenshot.png, for the software centre")
+  set(ACCORDION_HOMEPAGE "")
+  if(ACCORDION_HOMEPAGE_URL)
+    string(REPLACE "&" "&amp;" url "${ACCORDION_HOMEPAGE_URL}")
+    set(ACCORDION_HOMEPAGE "  <url type=\"homepage\">${url}</url>\n")
+  endif()
   set(ACCORDION_SCREENSHOTS "")
   if(ACCORDION_SCREENSHOT_URL)
     string(REPLACE "&" "&amp;" url "${ACCORDION_SCREENSHOT_URL}")

@@ -54,7 +54,7 @@ lintian --fail-on error --display-info $deb >lintian.log 2>&1 || status=\$?
 grep -v 'running with root privileges' lintian.log || true
 test \$status -eq 0
 rm -rf x && dpkg-deb -x $deb x
-appstreamcli validate --no-net x/usr/share/metainfo/*.metainfo.xml
+../scripts/validate-metainfo.sh x/usr/share/metainfo/*.metainfo.xml
 desktop-file-validate x/usr/share/applications/accordion.desktop"
 took "lintian, appstreamcli, desktop-file-validate"
 
