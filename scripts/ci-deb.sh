@@ -81,6 +81,7 @@ ls /usr/share/metainfo/*.metainfo.xml
 man -w accordion
 MANWIDTH=80 man 6 accordion 2>/dev/null | grep -q '^CONTROLS'
 test ! -e /usr/gp2x
+dpkg-query -W -f='installed with it: \${Package} \${Version}\n' | grep -i sdl
 
 # Started on the dummy drivers, the game runs until SIGTERM and then ends,
 # with nothing to hand over to, within 3 s and with status 0.
@@ -111,7 +112,11 @@ if [ -n "$left" ]; then
   printf 'left behind by apt-get remove:\n%s\n' "$left" >&2
   exit 1
 fi
-in_chroot run "apt-get purge -y -qq --autoremove accordion >/dev/null"
+# With no configuration files of its own, the package leaves nothing for a
+# purge; the libraries that came with it go with autoremove.
+in_chroot run "if dpkg-query -W accordion >/dev/null 2>&1; then apt-get purge -y -qq accordion >/dev/null; fi
+apt-get autoremove --purge -y -qq >/dev/null
+! dpkg-query -W accordion 2>/dev/null"
 files >"$work/purged"
 if ! diff -u "$work/before" "$work/purged"; then
   echo 'apt-get purge --autoremove left the system changed' >&2
