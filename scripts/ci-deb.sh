@@ -58,15 +58,18 @@ rm -rf x && dpkg-deb -x $deb x
 desktop-file-validate x/usr/share/applications/accordion.desktop"
 took "lintian, appstreamcli, desktop-file-validate"
 
-# Everything on the system but what apt and dpkg keep of their own.
+# Every file and folder of the system but the state that apt, dpkg and the
+# caches keep (the manual pages' index among them), into $work/$1.
 files() {
   in_chroot run "find / -xdev -path /var/lib/dpkg -prune -o -path /var/lib/apt -prune \
     -o -path /var/cache -prune -o -path /var/log -prune -o -path /etc/ld.so.cache -prune \
-    -o -print" | sort
+    -o -print" >"$work/$1.unsorted"
+  sort "$work/$1.unsorted" >"$work/$1"
+  grep -qx /usr/bin/apt-get "$work/$1"
 }
 # man-db, so that the manual page can be opened.
 in_chroot run "apt-get update -qq && apt-get install -y -qq --no-install-recommends man-db >/dev/null"
-files >"$work/before"
+files before
 cp "$work/build/root/accordion/build-deb/$deb" "$work/run/root/"
 in_chroot run "cd /root && apt-get install -y -qq --no-install-recommends ./$deb >/dev/null && rm $deb
 if dpkg-query -W -f='\${Package} \${Status}\n' | grep ' installed\$' \
@@ -101,10 +104,12 @@ cat /tmp/game.log
 echo \"the game ended \$(((end - begin) / 1000000)) ms after SIGTERM, status \$status\"
 test \$status -eq 0 && test ! -s /tmp/game.log
 rm /tmp/game.log"
+files installed
+grep -qx /usr/games/accordion "$work/installed"
 took "apt-get install and the game's run"
 
 in_chroot run "apt-get remove -y -qq accordion >/dev/null"
-files >"$work/removed"
+files removed
 dpkg-deb -c "$work/build/root/accordion/build-deb/$deb" | awk '{ print substr($6, 2) }' \
   | sed 's|/$||' | grep . | sort >"$work/packaged"
 left=$(comm -12 "$work/packaged" "$work/removed" | comm -23 - "$work/before")
@@ -117,7 +122,7 @@ fi
 in_chroot run "if dpkg-query -W accordion >/dev/null 2>&1; then apt-get purge -y -qq accordion >/dev/null; fi
 apt-get autoremove --purge -y -qq >/dev/null
 ! dpkg-query -W accordion 2>/dev/null"
-files >"$work/purged"
+files purged
 if ! diff -u "$work/before" "$work/purged"; then
   echo 'apt-get purge --autoremove left the system changed' >&2
   exit 1
