@@ -29,8 +29,9 @@ src=$out/accordion-$version
 rm -rf "$src"
 mkdir -p "$src"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  # The files git knows, as they stand in the working tree.
-  git ls-files -z | xargs -0 cp --parents -t "$src"
+  # The files of the working tree that git knows or does not ignore.
+  git ls-files -z --cached --others --exclude-standard \
+    | tar -c --null -T - --ignore-failed-read -f - | tar -x -C "$src"
 else
   tar -c --exclude='./build*' --exclude='./obj-*' . | tar -x -C "$src"
 fi
