@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench screenshots install uninstall clean
+.PHONY: all deps configure build run test bench screenshots install uninstall deb clean
 
 all: build
 
@@ -42,5 +42,9 @@ install: build
 uninstall:
 	xargs rm -f < $(BUILD)/install_manifest.txt
 
+# The Debian package, built by Debian's tools, in build-deb/.
+deb:
+	JOBS=$(JOBS) ./scripts/build-deb.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-deb

@@ -33,11 +33,53 @@ if(GP2X)
   install(PROGRAMS $<TARGET_FILE:accordion> DESTINATION accordion RENAME accordion.gpe)
   install(FILES ${ACCORDION_ICON} DESTINATION accordion RENAME accordion.png)
 else()
+  # A desktop game as Debian lays one out: the program (bin/, or games/ in the
+  # Debian package), its menu entry and icons, the software centre's metadata
+  # and the manual page.
   include(GNUInstallDirs)
   install(TARGETS accordion RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/accordion.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${ACCORDION_ICON}
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-          RENAME accordion.png)
+  foreach(size 32 64 128)
+    if(size EQUAL 32)
+      set(icon ${ACCORDION_ICON})
+    else()
+      set(icon ${CMAKE_SOURCE_DIR}/assets/icon-${size}.png)
+    endif()
+    install(FILES ${icon}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME accordion.png)
+  endforeach()
+
+  # The software centre's name for the game, in the reverse-domain form it
+  # asks for, made from the maintainers' own address.
+  set(ACCORDION_APP_ID example.c_seed_2a459998.accordion)
+  # The game has no public home yet: the metadata names a homepage and a
+  # screenshot (docs/screenshot.png, which a software centre fetches from the
+  # web) only when the build is told where they are published.
+  set(ACCORDION_HOMEPAGE_URL "" CACHE STRING "The game's public web page, for the software centre")
+  set(ACCORDION_SCREENSHOT_URL "" CACHE STRING
+      "The public web address of docs/screenshot.png, for the software centre")
+  set(ACCORDION_HOMEPAGE "")
+  if(ACCORDION_HOMEPAGE_URL)
+    string(REPLACE "&" "&amp;" url "${ACCORDION_HOMEPAGE_URL}")
+    set(ACCORDION_HOMEPAGE "  <url type=\"homepage\">${url}</url>\n")
+  endif()
+  set(ACCORDION_SCREENSHOTS "")
+  if(ACCORDION_SCREENSHOT_URL)
+    string(REPLACE "&" "&amp;" url "${ACCORDION_SCREENSHOT_URL}")
+    string(CONCAT ACCORDION_SCREENSHOTS
+           "  <screenshots>\n"
+           "    <screenshot type=\"default\">\n"
+           "      <caption>A game in progress</caption>\n"
+           "      <image>${url}</image>\n"
+           "    </screenshot>\n"
+           "  </screenshots>\n")
+  endif()
+  set(metainfo ${CMAKE_BINARY_DIR}/${ACCORDION_APP_ID}.metainfo.xml)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/accordion.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/accordion.6.in ${CMAKE_BINARY_DIR}/accordion.6 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/accordion.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()

@@ -6,57 +6,18 @@
 # makes lives in one temporary directory, removed at the end.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/debian-chroot.sh
 repo=$(pwd)
 commit=$(git rev-parse HEAD)
 started=$(date +%s)
 
-command -v debootstrap >/dev/null || {
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-}
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
-mirror=${mirror:-http://deb.debian.org/debian}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/accordion-debian13.XXXXXX")
-root=$work/root
-
-# Whatever is mounted under the new system (debootstrap's own mounts too),
-# the deepest first.
-mounts() {
-  awk -v under="$root/" 'index($2, under) == 1 { print $2 }' /proc/mounts | sort -r
-}
-cleanup() {
-  status=$?
-  set +e
-  for m in $(mounts); do
-    umount "$m" || umount -l "$m"
-  done
-  if [ -n "$(mounts)" ]; then
-    echo "still mounted under $root; left in place" >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-echo "debootstrap trixie from $mirror"
-if ! debootstrap --variant=minbase --include=git,make,ca-certificates trixie "$root" "$mirror" \
-  >"$work/debootstrap.log" 2>&1; then
-  tail -n 30 "$work/debootstrap.log" >&2
-  exit 1
-fi
-for d in /proc /sys /dev /dev/pts; do
-  mount --bind "$d" "$root$d"
-done
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-
-git clone --quiet "$repo" "$root/root/accordion"
-git -C "$root/root/accordion" checkout --quiet --detach "$commit"
+chroot_begin debian13
+chroot_make root trixie git,make,ca-certificates
+chroot_mount root
+git clone --quiet "$repo" "$work/root/root/accordion"
+git -C "$work/root/root/accordion" checkout --quiet --detach "$commit"
 
 # A clean environment, as on a machine of its own.
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  sh -c "cd /root/accordion && make test${JOBS:+ JOBS=$JOBS}"
+in_chroot root "cd /root/accordion && make test${JOBS:+ JOBS=$JOBS}"
 
 echo "Debian 13: make test passed in $(($(date +%s) - started)) s"

@@ -3,7 +3,7 @@
 # need, the ones that are missing only.
 set -e
 packages="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
-libgtest-dev libbenchmark-dev libsdl1.2-compat desktop-file-utils xvfb xdotool libx11-dev openbox"
+libgtest-dev libbenchmark-dev libsdl1.2-compat desktop-file-utils appstream xvfb xdotool libx11-dev openbox"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

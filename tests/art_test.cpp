@@ -1,5 +1,6 @@
 // The committed pictures are what the pixel maps under art/ make, in the
 // formats the game decodes.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,8 +27,8 @@ unsigned Little(const std::vector<unsigned char>& b, size_t at, int width)
     return value;
 }
 
-const char* const pictures[] = {"atlas.png", "menu.png", "digits.bmp",
-                                "badge.bmp", "font.png", "icon.png"};
+const char* const pictures[] = {"atlas.png", "menu.png", "digits.bmp",  "badge.bmp",
+                                "font.png",  "icon.png", "icon-64.png", "icon-128.png"};
 
 TEST(Art, RegeneratingGivesTheCommittedBytes)
 {
@@ -45,7 +46,8 @@ TEST(Art, RegeneratingGivesTheCommittedBytes)
 
 TEST(Art, PngsAreEightBitRgbWithoutAlphaOrInterlace)
 {
-    for (const char* name : {"atlas.png", "menu.png", "font.png", "icon.png"}) {
+    for (const char* name :
+         {"atlas.png", "menu.png", "font.png", "icon.png", "icon-64.png", "icon-128.png"}) {
         const auto png = Bytes(std::string(SOURCE_DIR "/assets/") + name);
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR") << name;
@@ -53,6 +55,30 @@ TEST(Art, PngsAreEightBitRgbWithoutAlphaOrInterlace)
         EXPECT_EQ(png[25], 2) << name << ": colour type";
         EXPECT_EQ(png[28], 0) << name << ": interlace";
     }
+}
+
+// A desktop's larger icons are the 32x32 one with every pixel made a square
+// block: no blurred edge, no colour the small one lacks.
+TEST(Art, LargerIconsAreTheSmallOneInSharpBlocks)
+{
+    SDL_Surface* small = IMG_Load(SOURCE_DIR "/assets/icon.png");
+    ASSERT_NE(small, nullptr) << IMG_GetError();
+    ASSERT_EQ(small->w, 32);
+    ASSERT_EQ(small->h, 32);
+    for (const int size : {64, 128}) {
+        const std::string name = SOURCE_DIR "/assets/icon-" + std::to_string(size) + ".png";
+        SDL_Surface* big = IMG_Load(name.c_str());
+        ASSERT_NE(big, nullptr) << name << ": " << IMG_GetError();
+        ASSERT_EQ(big->w, size) << name;
+        ASSERT_EQ(big->h, size) << name;
+        const int scale = size / 32;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                ASSERT_EQ(PixelAt(big, x, y), PixelAt(small, x / scale, y / scale))
+                    << name << " (" << x << ", " << y << ")";
+        SDL_FreeSurface(big);
+    }
+    SDL_FreeSurface(small);
 }
 
 TEST(Art, BmpsAreUncompressedBottomUpWithTheirDepth)

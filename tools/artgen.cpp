@@ -3,10 +3,10 @@
 //
 //   accordion-artgen ART_DIR OUT_DIR
 //
-// Writes OUT_DIR/atlas.png, menu.png, digits.bmp, badge.bmp, font.png and
-// icon.png. The output
-// depends only on the pixel maps, byte for byte, so the committed assets can
-// be checked by regenerating them. Every picture is checked against the
+// Writes OUT_DIR/atlas.png, menu.png, digits.bmp, badge.bmp, font.png,
+// icon.png and the desktop's larger icons icon-64.png and icon-128.png. The
+// output depends only on the pixel maps, byte for byte, so the committed
+// assets can be checked by regenerating them. Every picture is checked against the
 // colours and shapes the drawing code relies on; any fault stops the run.
 
 #include <algorithm>
@@ -553,14 +553,22 @@ Canvas composeFont(ArtSet& art)
 }
 
 // The console's launcher takes a 32x32 picture; desktop menus take it as it
-// is, so it carries no key green that would show as a green hole.
-Canvas composeIcon(ArtSet& art)
+// is, so it carries no key green that would show as a green hole. Desktops
+// also show icons at 64 and 128 pixels: there every pixel of the 32x32
+// becomes a square block, so the edges stay as sharp as the console's.
+Canvas composeIcon(ArtSet& art, int scale)
 {
     const Picture& icon = art.take("icon", 32, 32);
     require(std::none_of(icon.px.begin(), icon.px.end(), [](Rgb c) { return c == kKey; }), icon,
             "must be opaque: no key green");
-    Canvas canvas(32, 32, kKey);
-    canvas.place(icon, 0, 0, Canvas::Turn::upright);
+    Picture big = icon;
+    big.w = big.h = 32 * scale;
+    big.px.clear();
+    for (int y = 0; y < big.h; ++y)
+        for (int x = 0; x < big.w; ++x)
+            big.px.push_back(icon.at(x / scale, y / scale));
+    Canvas canvas(big.w, big.h, kKey);
+    canvas.place(big, 0, 0, Canvas::Turn::upright);
     return canvas;
 }
 
@@ -651,7 +659,9 @@ int main(int argc, char** argv)
     const Canvas digits = composeDigits(art);
     const Canvas badge = composeBadge(art);
     const Canvas font = composeFont(art);
-    const Canvas icon = composeIcon(art);
+    const Canvas icon = composeIcon(art, 1);
+    const Canvas icon64 = composeIcon(art, 2);
+    const Canvas icon128 = composeIcon(art, 4);
     art.checkAllUsed();
 
     const fs::path out(argv[2]);
@@ -665,5 +675,7 @@ int main(int argc, char** argv)
     writeFile(out / "badge.bmp", encodeBmp(badge, 24));
     writeFile(out / "font.png", encodePng(font));
     writeFile(out / "icon.png", encodePng(icon));
+    writeFile(out / "icon-64.png", encodePng(icon64));
+    writeFile(out / "icon-128.png", encodePng(icon128));
     return 0;
 }
