@@ -1,6 +1,7 @@
 #include "platform_buttons.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <unistd.h>
 #ifdef GP2X
@@ -47,22 +48,6 @@ constexpr Uint32 OPPOSITES[][2] = {
     {Bit(BUTTON_UPLEFT), Bit(BUTTON_DOWNRIGHT)},
     {Bit(BUTTON_UPRIGHT), Bit(BUTTON_DOWNLEFT)},
 };
-
-// How often the buttons are read. A tap of 10 ms must be seen, so no two
-// reads may be 10 ms apart. The reader sleeps 1 ms between reads where the
-// kernel can sleep that briefly (a desktop's: about 1.1 ms). The console's
-// Linux 2.4 counts time in timer ticks of 10 ms (HZ=100): no sleep there
-// ends before the next tick, so the reader wakes once a tick, up to 10 ms
-// after its last read (nanosleep would even add a tick, waking 10 to 20 ms
-// later; select, used here, does not). A sleep that came back that late
-// shows such a kernel, and the reader then reads on for 2 ms before it
-// sleeps again: its reads around every tick are at most 8 ms apart, plus
-// however much later the kernel wakes it at one tick than at the one before,
-// less than the 2 ms it read on; a 10 ms tap always spans one. On the console
-// that takes a fifth of the CPU's time, which the game can spare.
-constexpr long SLEEP_US = 1000;
-constexpr auto LATE_WAKE = std::chrono::milliseconds(4);
-constexpr auto READ_ON = std::chrono::milliseconds(2);
 
 // The stand-in file, or -1.
 int registerFile = -1;
@@ -177,25 +162,26 @@ int Open(const char* path)
     return fd;
 }
 
+Reading Now()
+{
+    return std::chrono::duration_cast<Reading>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void Sleep(Reading pause)
+{
+    timeval left{0, static_cast<suseconds_t>(pause.count())};
+    select(0, nullptr, nullptr, nullptr, &left);
+}
+
 int ReadUntilStopped(void*)
 {
-    using Clock = std::chrono::steady_clock;
-    bool lateWake = false;
-    while (!stopping.load(std::memory_order_relaxed)) {
-        const Clock::time_point woke = Clock::now();
-        for (;;) {
-            ReadButtons();
-            const Clock::duration since = Clock::now() - woke;
-            // A clock set back ends the reading on, too.
-            if (!lateWake || since < Clock::duration::zero() || since >= READ_ON ||
-                stopping.load(std::memory_order_relaxed))
-                break;
-        }
-        const Clock::time_point slept = Clock::now();
-        timeval pause{0, SLEEP_US};
-        select(0, nullptr, nullptr, nullptr, &pause);
-        lateWake = Clock::now() - slept >= LATE_WAKE;
-    }
+    // Ahead of the game's other threads where the kernel allows it (on the
+    // console, where the game runs as root): woken at a tick, the reader then
+    // runs at once instead of waiting behind a frame being painted, which
+    // takes about 10 ms on the console's CPU. On LinuxThreads and on NPTL
+    // alike this sets the calling thread's nice value alone.
+    setpriority(PRIO_PROCESS, 0, -20);
+    PaceReads(Now, ReadButtons, Sleep, stopping);
     return 0;
 }
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +291,49 @@ TEST(ConsoleButtonsWithoutAFile, ThisBuildReadsNoRegistersFromDevMem)
               "Not a GP2X: this build reads no registers from /dev/mem; the buttons are SDL's "
               "joystick 0\n");
     SDL_Quit();
+}
+
+// The reader's pace on two kernels, simulated: a desktop's, whose 1 ms sleep
+// lasts a little longer, and Linux 2.4's at HZ=100, whose sleeps end only at
+// its 10 ms ticks, each wake up to 1.9 ms late. A read takes 20 us.
+struct Kernel {
+    const char* name;
+    bool ticks;
+    int mostReads;  // in 10 simulated seconds
+};
+
+TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnEitherKernel)
+{
+    using std::chrono::microseconds;
+    constexpr microseconds TICK{10000}, READ{20}, RUN{10000000};
+    for (const Kernel& kernel : {Kernel{"desktop", false, 10000}, Kernel{"HZ=100", true, 110000}}) {
+        SCOPED_TRACE(kernel.name);
+        std::mt19937 random(18);
+        std::uniform_int_distribution<int> late(0, 1900);
+        microseconds clock{123};
+        std::vector<microseconds> reads;
+        std::atomic<bool> stopping{false};
+        auto read = [&] {
+            clock += READ;
+            reads.push_back(clock);
+            stopping = clock > RUN;
+        };
+        auto sleep = [&](microseconds pause) {
+            if (kernel.ticks)
+                clock = (clock / TICK + 1) * TICK + microseconds(late(random));
+            else
+                clock += pause + microseconds(late(random) / 20);
+        };
+        PaceReads([&] { return clock; }, read, sleep, stopping);
+        microseconds longest{0};
+        // The first wake shows the kernel's ticks: from the second one on.
+        for (size_t i = 2; i < reads.size(); ++i)
+            longest = std::max(longest, reads[i] - reads[i - 1]);
+        EXPECT_LT(longest.count(), 10000) << "us: a 10 ms tap can fall between two reads";
+        // No reading on where sleeps are brief (about one read a millisecond);
+        // on the ticking kernel 2 ms of every 10.
+        EXPECT_LT(int(reads.size()), kernel.mostReads);
+    }
 }
 
 // The real reader thread beside the real event loop and tick.
