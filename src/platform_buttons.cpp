@@ -6,6 +6,7 @@
 #include <unistd.h>
 #ifdef GP2X
 #include <sys/mman.h>
+#include <sys/utsname.h>
 #endif
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "input.h"
 
@@ -140,17 +142,21 @@ void CloseRegisters()
     reported = 0;
 }
 
-bool NoGp2x(const char* what, const char* where, const char* why = nullptr)
+bool NoGp2x(const std::string& reason)
 {
     CloseRegisters();
     if (!toldNoGp2x) {
-        printf("Not a GP2X: %s %s%s%s%s; the buttons are SDL's joystick 0\n", what, where,
-               why ? " (" : "", why ? why : "", why ? ")" : "");
+        printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
         fflush(stdout);
         toldNoGp2x = true;
     }
     SDL_JoystickOpen(0);
     return false;
+}
+
+std::string Failed(const char* what, const char* where, int error)
+{
+    return std::string(what) + " " + where + " (" + strerror(error) + ")";
 }
 
 int Open(const char* path)
@@ -161,6 +167,34 @@ int Open(const char* path)
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
 }
+
+#ifdef GP2X
+// Only the console's own kernel, Linux 2.4, has its GPIO there: elsewhere
+// (qemu-arm on a PC, an ARM board), where the game may run as root, that
+// address is other hardware's, which a read may disturb.
+bool MapGpio(std::string& why)
+{
+    utsname system{};
+    if (uname(&system) != 0 || std::strncmp(system.release, "2.4.", 4) != 0) {
+        why = std::string("Linux ") + system.release + " is not the console's 2.4: /dev/mem unread";
+        return false;
+    }
+    const int memory = Open("/dev/mem");
+    if (memory < 0) {
+        why = Failed("cannot open", "/dev/mem", errno);
+        return false;
+    }
+    void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
+    const int mapError = errno;
+    close(memory);
+    if (page == MAP_FAILED) {
+        why = Failed("cannot map the GPIO registers from", "/dev/mem", mapError);
+        return false;
+    }
+    gpio = static_cast<const volatile Uint16*>(page);
+    return true;
+}
+#endif
 
 Reading Now()
 {
@@ -196,29 +230,22 @@ bool OpenButtons()
     if (file && *file) {
         registerFile = Open(file);
         if (registerFile < 0)
-            return NoGp2x("cannot open", where, strerror(errno));
+            return NoGp2x(Failed("cannot open", where, errno));
     } else {
 #ifdef GP2X
-        const int memory = Open(where);
-        if (memory < 0)
-            return NoGp2x("cannot open", where, strerror(errno));
-        void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
-        const int mapError = errno;
-        close(memory);
-        if (page == MAP_FAILED)
-            return NoGp2x("cannot map the GPIO registers from", where, strerror(mapError));
-        gpio = static_cast<const volatile Uint16*>(page);
+        std::string why;
+        if (!MapGpio(why))
+            return NoGp2x(why);
 #else
-        // Only the console's own registers are at that address.
-        return NoGp2x("this build reads no registers from", where);
+        return NoGp2x("this build reads no registers from /dev/mem");
 #endif
     }
     Uint16 words[REGISTERS];
     if (!ReadRegisters(words))
-        return NoGp2x("fewer than the registers' 22 bytes in", where);
+        return NoGp2x(std::string("fewer than the registers' 22 bytes in ") + where);
     const Uint32 held = HeldButtons(words);
     if (NoHandsCanHold(held))
-        return NoGp2x("the stick held two opposite ways in", where);
+        return NoGp2x(std::string("the stick held two opposite ways in ") + where);
     reading = true;
     Report(held);
     return true;
