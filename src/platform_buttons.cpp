@@ -51,8 +51,9 @@ constexpr Uint32 OPPOSITES[][2] = {
     {Bit(BUTTON_UPRIGHT), Bit(BUTTON_DOWNLEFT)},
 };
 
-// The stand-in file, or -1.
-int registerFile = -1;
+// The stand-in file, opened afresh at every read, so that a script may
+// write it in place or replace it by a rename; empty where there is none.
+std::string registerFile;
 #ifdef GP2X
 // The GPIO registers' page, mapped from /dev/mem (public GP2X hardware pages:
 // the MMSP2's GPIO button map).
@@ -70,11 +71,25 @@ SDL_Thread* reader;
 std::atomic<bool> stopping;
 bool stopsAtExit;
 
+int Open(const char* path)
+{
+    const int fd = open(path, O_RDONLY);
+    // The launcher the game hands over to has no use for it.
+    if (fd >= 0)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 bool ReadRegisters(Uint16 (&words)[REGISTERS])
 {
-    if (registerFile >= 0) {
+    if (!registerFile.empty()) {
+        const int fd = Open(registerFile.c_str());
+        if (fd < 0)
+            return false;
         Uint8 block[BLOCK_BYTES];
-        if (pread(registerFile, block, sizeof block, 0) != static_cast<ssize_t>(sizeof block))
+        const ssize_t got = pread(fd, block, sizeof block, 0);
+        close(fd);
+        if (got != static_cast<ssize_t>(sizeof block))
             return false;
         for (int r = 0; r < REGISTERS; ++r)
             words[r] =
@@ -130,9 +145,7 @@ void Report(Uint32 held)
 
 void CloseRegisters()
 {
-    if (registerFile >= 0)
-        close(registerFile);
-    registerFile = -1;
+    registerFile.clear();
 #ifdef GP2X
     if (gpio)
         munmap(const_cast<Uint16*>(gpio), GPIO_PAGE_BYTES);
@@ -157,15 +170,6 @@ bool NoGp2x(const std::string& reason)
 std::string Failed(const char* what, const char* where, int error)
 {
     return std::string(what) + " " + where + " (" + strerror(error) + ")";
-}
-
-int Open(const char* path)
-{
-    const int fd = open(path, O_RDONLY);
-    // The launcher the game hands over to has no use for it.
-    if (fd >= 0)
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
 }
 
 #ifdef GP2X
@@ -228,9 +232,11 @@ bool OpenButtons()
     const char* file = getenv("ACCORDION_BUTTON_REGISTERS");
     const char* where = file && *file ? file : "/dev/mem";
     if (file && *file) {
-        registerFile = Open(file);
-        if (registerFile < 0)
+        const int fd = Open(file);
+        if (fd < 0)
             return NoGp2x(Failed("cannot open", where, errno));
+        close(fd);
+        registerFile = file;
     } else {
 #ifdef GP2X
         std::string why;

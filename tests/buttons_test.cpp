@@ -58,12 +58,9 @@ struct Registers {
 
 class RegisterFile {
 public:
-    RegisterFile() : path_(TempDir() + "/registers")
-    {
-        Write(Registers{});
-        setenv("ACCORDION_BUTTON_REGISTERS", path_.c_str(), 1);
-    }
-    ~RegisterFile() { unsetenv("ACCORDION_BUTTON_REGISTERS"); }
+    RegisterFile() : path_(TempDir() + "/registers") { Write(Registers{}); }
+    // Makes it the file that the game reads in the registers' place.
+    void Name() const { setenv("ACCORDION_BUTTON_REGISTERS", path_.c_str(), 1); }
 
     // Rewritten in place, in one write, as the reader may read at any moment.
     void Write(const Registers& registers) const
@@ -124,6 +121,7 @@ class ConsoleButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        file.Name();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     }
     void TearDown() override
@@ -172,9 +170,13 @@ TEST_F(ConsoleButtons, ChangesBetweenTwoReadsAreAllReportedAndHeldButtonsAtTheSt
             {false, BUTTON_RIGHT}, {true, BUTTON_UPRIGHT}, {false, BUTTON_B}, {true, BUTTON_Y}}));
 }
 
-TEST_F(ConsoleButtons, AFileBeingRewrittenIsReadAgainNotTakenForHeldButtons)
+TEST_F(ConsoleButtons, AFileBeingRewrittenOrReplacedIsReadAgainNotTakenForHeldButtons)
 {
     ASSERT_TRUE(OpenButtons());
+    // Gone for a moment, then back.
+    unlink(file.Path().c_str());
+    ReadButtons();
+    EXPECT_EQ(Queued(), std::vector<Seen>{});
     // A shell's `>` empties the file before it writes the new state; read
     // in between, an empty or short file is no state at all.
     for (const std::vector<Uint8>& partial : {std::vector<Uint8>{}, std::vector<Uint8>(21, 0)}) {
@@ -190,6 +192,12 @@ TEST_F(ConsoleButtons, AFileBeingRewrittenIsReadAgainNotTakenForHeldButtons)
     file.WriteBytes(longer);
     ReadButtons();
     EXPECT_EQ(Queued(), (std::vector<Seen>{{false, BUTTON_A}}));
+    // Written whole elsewhere and renamed into place.
+    RegisterFile other;
+    other.Write(Registers{}.Hold(BUTTON_X));
+    ASSERT_EQ(rename(other.Path().c_str(), file.Path().c_str()), 0);
+    ReadButtons();
+    EXPECT_EQ(Queued(), (std::vector<Seen>{{true, BUTTON_X}}));
 }
 
 TEST_F(ConsoleButtons, APressThatFindsTheQueueFullIsPushedAtTheNextRead)
@@ -342,6 +350,7 @@ protected:
     void SetUp() override
     {
         RealTimeGame::SetUp();
+        file.Name();
         ASSERT_TRUE(StartButtons());
     }
     void TearDown() override
