@@ -176,7 +176,7 @@ void HoldBack(Uint8 button, bool pressed)
 
 void InitStick(Sint8 way)
 {
-    SDL_JoystickOpen(0);
+    OpenJoystick();
     _wayIs = way;
 }
 

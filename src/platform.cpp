@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "input.h"
+#include "shared.h"
+#ifdef GP2X
+#include "platform_buttons.h"
+#endif
 
 // The build names the launcher's folder (the CMake setting of the same
 // name); a seam for the tests, whose build of the game moves it into a
@@ -163,6 +167,15 @@ const char* ControlName(Uint8 button)
 void NameControlsFor(ControlNaming naming)
 {
     controlNaming = naming;
+}
+
+void OpenJoystick()
+{
+#ifdef GP2X
+    StartButtons();
+#else
+    SDL_JoystickOpen(0);
+#endif
 }
 
 const char* LauncherDirectory()

@@ -1,7 +1,7 @@
-// The seam between the floors: the few globals of the shell and the menu that
-// code on a floor below them has to reach. Each is defined by its owner
-// (shell.cpp, menu.cpp); nothing else of those files is included from below,
-// and the rules reach none of it.
+// The seam between the floors: the few globals and calls of the shell, the menu
+// and the platform layer that code on a floor below them has to reach. Each is
+// defined by its owner (shell.cpp, menu.cpp, platform.cpp); nothing else of
+// those files is included from below, and the rules reach none of it.
 #pragma once
 
 #include <SDL.h>
@@ -33,3 +33,10 @@ void PauseTick(Uint32 ms);
 // The menu is open and owns the input: set and cleared by the Start rule,
 // cleared by New Game; the input layer reads it at every press and tick.
 extern Uint8 isMenu;
+
+// ---- the platform's ---------------------------------------------------------
+
+// Makes the console's buttons joystick 0: on the console the game reads them
+// itself (src/platform_buttons.h); elsewhere SDL's joystick 0 is opened. The
+// input layer calls it when it sets up the stick.
+void OpenJoystick();

@@ -1,0 +1,294 @@
+#include "platform_buttons.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <unistd.h>
+#ifdef GP2X
+#include <sys/mman.h>
+#include <sys/utsname.h>
+#endif
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "input.h"
+
+namespace {
+
+// The three registers, by their offset from 0xC0001184: the face and
+// shoulder buttons, the volume buttons and the stick's press, the stick.
+enum Register : Uint8 { FACE, EXTRA, STICK, REGISTERS };
+constexpr off_t REGISTER_OFFSET[REGISTERS] = {0, 2, 20};
+constexpr size_t BLOCK_BYTES = 22;
+
+// Where each button's line is: a register and a bit, low while held.
+struct Line {
+    Register reg;
+    Uint8 bit;
+};
+const Line LINES[BUTTON_COUNT] = {
+    {STICK, 0}, {STICK, 1}, {STICK, 2}, {STICK, 3}, {STICK, 4},  {STICK, 5}, {STICK, 6},
+    {STICK, 7}, {FACE, 8},  {FACE, 9},  {FACE, 10}, {FACE, 11},  {FACE, 12}, {FACE, 13},
+    {FACE, 14}, {FACE, 15}, {EXTRA, 7}, {EXTRA, 6}, {EXTRA, 11},
+};
+
+constexpr Uint32 Bit(Uint8 button)
+{
+    return Uint32(1) << button;
+}
+
+// Directions that one stick cannot be held in at once.
+constexpr Uint32 OPPOSITES[][2] = {
+    {Bit(BUTTON_UP), Bit(BUTTON_DOWN)},
+    {Bit(BUTTON_LEFT), Bit(BUTTON_RIGHT)},
+    {Bit(BUTTON_UPLEFT), Bit(BUTTON_DOWNRIGHT)},
+    {Bit(BUTTON_UPRIGHT), Bit(BUTTON_DOWNLEFT)},
+};
+
+// The stand-in file, opened afresh at every read, so that a script may
+// write it in place or replace it by a rename; empty where there is none.
+std::string registerFile;
+#ifdef GP2X
+// The GPIO registers' page, mapped from /dev/mem (public GP2X hardware pages:
+// the MMSP2's GPIO button map).
+constexpr off_t GPIO_PAGE = static_cast<off_t>(0xC0001000u);
+constexpr size_t GPIO_PAGE_BYTES = 0x1000;
+constexpr size_t GPIO_REGISTERS = 0x184;
+const volatile Uint16* gpio;
+#endif
+bool reading;
+// The buttons the game has been told are held.
+Uint32 reported;
+bool toldNoGp2x;
+
+SDL_Thread* reader;
+std::atomic<bool> stopping;
+bool stopsAtExit;
+
+int Open(const char* path)
+{
+    const int fd = open(path, O_RDONLY);
+    // The launcher the game hands over to has no use for it.
+    if (fd >= 0)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+bool ReadRegisters(Uint16 (&words)[REGISTERS])
+{
+    if (!registerFile.empty()) {
+        const int fd = Open(registerFile.c_str());
+        if (fd < 0)
+            return false;
+        Uint8 block[BLOCK_BYTES];
+        const ssize_t got = pread(fd, block, sizeof block, 0);
+        close(fd);
+        if (got != static_cast<ssize_t>(sizeof block))
+            return false;
+        for (int r = 0; r < REGISTERS; ++r)
+            words[r] =
+                static_cast<Uint16>(block[REGISTER_OFFSET[r]] | block[REGISTER_OFFSET[r] + 1] << 8);
+        return true;
+    }
+#ifdef GP2X
+    if (gpio) {
+        for (int r = 0; r < REGISTERS; ++r)
+            words[r] = gpio[(GPIO_REGISTERS + REGISTER_OFFSET[r]) / 2];
+        return true;
+    }
+#endif
+    return false;
+}
+
+Uint32 HeldButtons(const Uint16 (&words)[REGISTERS])
+{
+    Uint32 held = 0;
+    for (Uint8 button = 0; button < BUTTON_COUNT; ++button)
+        if (!(words[LINES[button].reg] >> LINES[button].bit & 1))
+            held |= Bit(button);
+    return held;
+}
+
+// Every line reading as held, as where no buttons are wired, is such a state.
+bool NoHandsCanHold(Uint32 held)
+{
+    for (const auto& pair : OPPOSITES)
+        if ((held & pair[0]) && (held & pair[1]))
+            return true;
+    return false;
+}
+
+// A button whose event finds SDL's queue full stays as reported, so the next
+// read tries it again.
+void Report(Uint32 held)
+{
+    const Uint32 changed = held ^ reported;
+    for (Uint8 button = 0; button < BUTTON_COUNT; ++button) {
+        if (!(changed & Bit(button)))
+            continue;
+        const bool pressed = held & Bit(button);
+        SDL_Event event{};
+        event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event.jbutton.which = 0;
+        event.jbutton.button = button;
+        event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        if (SDL_PushEvent(&event) == 0)
+            reported ^= Bit(button);
+    }
+}
+
+void CloseRegisters()
+{
+    registerFile.clear();
+#ifdef GP2X
+    if (gpio)
+        munmap(const_cast<Uint16*>(gpio), GPIO_PAGE_BYTES);
+    gpio = nullptr;
+#endif
+    reading = false;
+    reported = 0;
+}
+
+bool NoGp2x(const std::string& reason)
+{
+    CloseRegisters();
+    if (!toldNoGp2x) {
+        printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
+        fflush(stdout);
+        toldNoGp2x = true;
+    }
+    SDL_JoystickOpen(0);
+    return false;
+}
+
+std::string Failed(const char* what, const char* where, int error)
+{
+    return std::string(what) + " " + where + " (" + strerror(error) + ")";
+}
+
+#ifdef GP2X
+// Only the console's own kernel, Linux 2.4, has its GPIO there: elsewhere
+// (qemu-arm on a PC, an ARM board), where the game may run as root, that
+// address is other hardware's, which a read may disturb.
+bool MapGpio(std::string& why)
+{
+    utsname system{};
+    if (uname(&system) != 0 || std::strncmp(system.release, "2.4.", 4) != 0) {
+        why = std::string("Linux ") + system.release + " is not the console's 2.4: /dev/mem unread";
+        return false;
+    }
+    const int memory = Open("/dev/mem");
+    if (memory < 0) {
+        why = Failed("cannot open", "/dev/mem", errno);
+        return false;
+    }
+    void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
+    const int mapError = errno;
+    close(memory);
+    if (page == MAP_FAILED) {
+        why = Failed("cannot map the GPIO registers from", "/dev/mem", mapError);
+        return false;
+    }
+    gpio = static_cast<const volatile Uint16*>(page);
+    return true;
+}
+#endif
+
+Reading Now()
+{
+    return std::chrono::duration_cast<Reading>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void Sleep(Reading pause)
+{
+    timeval left{0, static_cast<suseconds_t>(pause.count())};
+    select(0, nullptr, nullptr, nullptr, &left);
+}
+
+int ReadUntilStopped(void*)
+{
+    // Ahead of the game's other threads where the kernel allows it (on the
+    // console, where the game runs as root): woken at a tick, the reader then
+    // runs at once instead of waiting behind a frame being painted, which
+    // takes about 10 ms on the console's CPU. On LinuxThreads and on NPTL
+    // alike this sets the calling thread's nice value alone.
+    setpriority(PRIO_PROCESS, 0, -20);
+    PaceReads(Now, ReadButtons, Sleep, stopping);
+    return 0;
+}
+
+}  // namespace
+
+bool OpenButtons()
+{
+    if (reading)
+        return true;
+    const char* file = getenv("ACCORDION_BUTTON_REGISTERS");
+    const char* where = file && *file ? file : "/dev/mem";
+    if (file && *file) {
+        const int fd = Open(file);
+        if (fd < 0)
+            return NoGp2x(Failed("cannot open", where, errno));
+        close(fd);
+        registerFile = file;
+    } else {
+#ifdef GP2X
+        std::string why;
+        if (!MapGpio(why))
+            return NoGp2x(why);
+#else
+        return NoGp2x("this build reads no registers from /dev/mem");
+#endif
+    }
+    Uint16 words[REGISTERS];
+    if (!ReadRegisters(words))
+        return NoGp2x(std::string("fewer than the registers' 22 bytes in ") + where);
+    const Uint32 held = HeldButtons(words);
+    if (NoHandsCanHold(held))
+        return NoGp2x(std::string("the stick held two opposite ways in ") + where);
+    reading = true;
+    Report(held);
+    return true;
+}
+
+void ReadButtons()
+{
+    Uint16 words[REGISTERS];
+    if (reading && ReadRegisters(words))
+        Report(HeldButtons(words));
+}
+
+bool StartButtons()
+{
+    if (reader)
+        return true;
+    if (!OpenButtons())
+        return false;
+    stopping = false;
+    reader = SDL_CreateThread(ReadUntilStopped, nullptr);
+    if (!reader) {
+        printf("Unable to start reading the buttons: %s\n", SDL_GetError());
+        CloseRegisters();
+        SDL_JoystickOpen(0);
+        return false;
+    }
+    if (!stopsAtExit)
+        stopsAtExit = atexit(StopButtons) == 0;
+    return true;
+}
+
+void StopButtons()
+{
+    if (reader) {
+        stopping = true;
+        SDL_WaitThread(reader, nullptr);
+        reader = nullptr;
+    }
+    CloseRegisters();
+}
