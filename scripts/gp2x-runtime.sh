@@ -60,7 +60,13 @@ for lib in "$libm" "$libgcc"; do
 done
 cp "$libm" "$libgcc" "$root/usr/lib/"
 
-# The compiler's own headers (stddef.h's kin, arm_acle.h) come after ours.
+# Linux's own headers (the framebuffer's, the sound card's, the joystick's),
+# from Debian's linux-libc-dev-armel-cross, come after the C library's; then
+# the compiler's own (stddef.h's kin, arm_acle.h).
+mkdir -p "$root/usr/include/kernel"
+for d in linux asm asm-generic; do
+  cp -r "/usr/arm-linux-gnueabi/include/$d" "$root/usr/include/kernel/"
+done
 gccinclude=$(arm-linux-gnueabi-gcc -print-file-name=include)
 cat > "$root/bin/arm-gp2x-linux-gcc" <<EOF
 #!/bin/sh
@@ -85,7 +91,7 @@ case $0 in
 esac
 EOF
 cat >> "$root/bin/arm-gp2x-linux-gcc" <<EOF
-include="\$include -isystem \$root/usr/include -isystem $gccinclude"
+include="\$include -isystem \$root/usr/include -isystem \$root/usr/include/kernel -isystem $gccinclude"
 EOF
 cat >> "$root/bin/arm-gp2x-linux-gcc" <<'EOF'
 for arg in "$@"; do
