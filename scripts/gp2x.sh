@@ -20,14 +20,21 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
 fi
 
-echo "-- the console's sources (Debian source packages)"
-scripts/gp2x-sources.sh "$build/console"
-echo "-- the console's C and C++ runtime"
-JOBS=$jobs scripts/gp2x-runtime.sh "$build/console"
-echo "-- the console's SDL stack"
-JOBS=$jobs scripts/gp2x-sdl.sh "$build/console"
-echo "-- the game for the console"
-cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake \
-  -DGP2X_SYSROOT="$build/console/sysroot" -DACCORDION_WERROR=ON > /dev/null
-cmake --build "$build" -j "$jobs" --target gp2x
+step() {
+  echo "-- $1"
+  started=$(date +%s)
+  shift
+  "$@"
+  echo "   $(($(date +%s) - started)) s"
+}
+game() {
+  cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake \
+    -DGP2X_SYSROOT="$build/console/sysroot" -DACCORDION_WERROR=ON > /dev/null
+  cmake --build "$build" -j "$jobs" --target gp2x
+}
+export JOBS=$jobs
+step "the console's sources (Debian source packages)" scripts/gp2x-sources.sh "$build/console"
+step "the console's C and C++ runtime" scripts/gp2x-runtime.sh "$build/console"
+step "the console's SDL stack" scripts/gp2x-sdl.sh "$build/console"
+step "the game for the console" game
 echo "The console package: $(realpath "$build/gp2x/accordion")"
