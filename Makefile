@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench screenshots install uninstall deb clean
+.PHONY: all deps configure build run test bench screenshots install uninstall deb gp2x clean
 
 all: build
 
@@ -45,6 +45,11 @@ uninstall:
 # The Debian package, built by Debian's tools, in build-deb/.
 deb:
 	JOBS=$(JOBS) ./scripts/build-deb.sh
+
+# The console package, built with the console's own runtime from Debian's
+# sources: build-gp2x/gp2x/accordion.
+gp2x:
+	@JOBS=$(JOBS) ./scripts/gp2x.sh
 
 clean:
 	rm -rf $(BUILD) build-deb
