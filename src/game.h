@@ -62,14 +62,16 @@ void EraseCard();
 
 // The rules, as plain changes of the game state: none of them paints or waits.
 // Start's reset of every counter, the selection, the cursor and the discard,
-// and SetCard's deal.
+// and SetCard's deal; the game's take-backs are forgotten.
 void ResetGame();
 // Y: the stock's top card onto the end of the row; drops the selection.
+// The table as it was is remembered for a take-back.
 void DealFromStock();
 // A card may go onto another one or three places away of its suit or rank.
 bool MoveAllowed(Sint16 from, Sint16 to);
 // The move itself: the card under the cursor to the discard, the selected card
 // in its place, the row closed up, the counters one lower, nothing selected.
+// The table as it was is remembered for a take-back.
 void MoveSelectedCard();
 // Closes the row over the place the selected card left; called by the move
 // before the counters go down.
@@ -80,6 +82,16 @@ void KeepCursorOnRow();
 // Moves the cursor by the held direction, once per play tick; right stops on
 // the selected card.
 void SetMyPos();
+// A: the last deal or move of this game taken back. Row, stock, discard,
+// count and cursor become what they were before it; nothing is selected.
+// False, with nothing changed, when the game is at its fresh deal.
+bool TakeBack();
+// Whether the card at this place of the row can go onto another one now.
+bool CanMove(Sint16 card);
+// R: the cursor to the next card, left to right from it and round again,
+// that can move now or, with a card selected, that the selected card can go
+// onto. False, with nothing changed, when there is none.
+bool Hint();
 
 // The tick, in the two callback forms that SDL_AddTimer and SDL_SetTimer take;
 // SDL's timer thread runs it every _timer ms, with the game's lock held.

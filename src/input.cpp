@@ -59,8 +59,8 @@ void RunDirectionMode()
 // The buttons whose flags the tick reads and consumes.
 bool TickReads(Uint8 button)
 {
-    return button <= BUTTON_UPRIGHT || button == BUTTON_SELECT || button == BUTTON_B ||
-           button == BUTTON_X || button == BUTTON_Y;
+    return button <= BUTTON_UPRIGHT || button == BUTTON_SELECT || button == BUTTON_A ||
+           button == BUTTON_B || button == BUTTON_X || button == BUTTON_Y || button == BUTTON_R;
 }
 
 // A press or release of a button the tick reads, waiting for its turn.

@@ -44,6 +44,10 @@ Uint8 ButtonOfLetter(char letter)
         return BUTTON_START;
     case 'E':
         return BUTTON_SELECT;
+    case 'A':
+        return BUTTON_A;
+    case 'H':
+        return BUTTON_R;
     default:
         ADD_FAILURE() << "no button is written '" << letter << "'";
         return BUTTON_CLICK;
@@ -52,7 +56,8 @@ Uint8 ButtonOfLetter(char letter)
 
 // Plays a script: words such as "Y" (a tap, then a tick), "L*3" (three taps)
 // or "L+5" (L held for five ticks, then released). Y B X deal, select and
-// cancel, U D L R are the stick, S is Start and E Select.
+// cancel, A takes back, H is the R button's hint, U D L R are the stick, S is
+// Start and E Select.
 void Replay(const std::string& script)
 {
     std::istringstream words(script);
@@ -120,19 +125,35 @@ constexpr Sint16 none = NO_SELECTION;
 // them here through the player's own buttons.
 INSTANTIATE_TEST_SUITE_P(
     Games, Replays,
-    ::testing::Values(ReplayCase{"NothingPressed", 7, "", 4, 48, 3, none, "fresh.png"},
-                      ReplayCase{"DealEightSelectDownALine", 7, "Y*8 D B", 12, 40, 9, 9,
-                                 "selected-under-cursor.png"},
-                      // The cursor stops on the selection going right: down a line and back.
-                      ReplayCase{"MoveOntoTheCardToTheRight", 7, "Y*10 L*3 B D L*5 B", 13, 38, 1,
-                                 none, "discard.png"},
-                      ReplayCase{"DealOutThenTwoMoves", 7, "Y*48 D*7 L*2 B L B U*7 R B L B D*6 R*4",
-                                 50, 0, 40, none, "empty-stock.png"},
-                      ReplayCase{"AHeldDirectionMovesAtEveryTick", 7, "Y*8 D L+5", 12, 40, 4, none,
-                                 nullptr},
-                      ReplayCase{"XDropsTheSelection", 7, "Y*2 B L X L", 6, 46, 1, none, nullptr},
-                      ReplayCase{"YDropsTheSelection", 7, "B L*2 Y", 5, 47, 1, none, nullptr},
-                      ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr}),
+    ::testing::Values(
+        ReplayCase{"NothingPressed", 7, "", 4, 48, 3, none, "fresh.png"},
+        ReplayCase{"DealEightSelectDownALine", 7, "Y*8 D B", 12, 40, 9, 9,
+                   "selected-under-cursor.png"},
+        // The cursor stops on the selection going right: down a line and back.
+        ReplayCase{"MoveOntoTheCardToTheRight", 7, "Y*10 L*3 B D L*5 B", 13, 38, 1, none,
+                   "discard.png"},
+        ReplayCase{"DealOutThenTwoMoves", 7, "Y*48 D*7 L*2 B L B U*7 R B L B D*6 R*4", 50, 0, 40,
+                   none, "empty-stock.png"},
+        ReplayCase{"AHeldDirectionMovesAtEveryTick", 7, "Y*8 D L+5", 12, 40, 4, none, nullptr},
+        ReplayCase{"XDropsTheSelection", 7, "Y*2 B L X L", 6, 46, 1, none, nullptr},
+        ReplayCase{"YDropsTheSelection", 7, "B L*2 Y", 5, 47, 1, none, nullptr},
+        ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr},
+        // A takes back, back to the fresh deal and no further.
+        ReplayCase{"DealTakenBack", 7, "Y A", 4, 48, 3, none, "fresh.png"},
+        ReplayCase{"EveryDealTakenBack", 7, "Y*48 A*49", 4, 48, 3, none, "fresh.png"},
+        ReplayCase{"MoveTakenBackAndMadeAgain", 7, "Y*10 L*3 B D L*5 B A L B D L*5 B", 13, 38, 1,
+                   none, "discard.png"},
+        // Two moves with the stock empty, then the last deal before them.
+        ReplayCase{"MovesThenADealTakenBack", 7, "Y*48 D*7 L*2 B L B U*7 R B L B D*6 R*4 A A A", 51,
+                   1, 3, none, nullptr},
+        ReplayCase{"SelectionDroppedByATakeBack", 7, "Y*8 D B A", 11, 41, 3, none, nullptr},
+        ReplayCase{"TakeBackInTheMenuDoesNothing", 7, "Y S A S", 5, 47, 3, none, nullptr},
+        ReplayCase{"TakeBackOnOptionsPageDoesNothing", 7, "Y S D B A X S", 5, 47, 3, none, nullptr},
+        // R's hints step through the cards that can move, round the row.
+        ReplayCase{"HintsThenSelect", 7, "Y*8 H*5 B", 12, 40, 9, 9, "selected-under-cursor.png"},
+        ReplayCase{"HintsRoundTheRow", 7, "Y*8 H*6", 12, 40, 0, none, nullptr},
+        ReplayCase{"AHeldHintStepsOnce", 7, "Y*8 H+5", 12, 40, 4, none, nullptr},
+        ReplayCase{"HintToWhereTheSelectedCardGoes", 7, "Y*8 D B H", 12, 40, 8, 9, nullptr}),
     [](const ::testing::TestParamInfo<ReplayCase>& param) {
         return std::string(param.param.name);
     });

@@ -69,7 +69,7 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
     Press(BUTTON_VOLUP);
     Press(BUTTON_VOLDOWN);
     _VOLUME = 127;
-    Tap(BUTTON_A);
+    Tap(BUTTON_L);
     EXPECT_EQ(_VOLUME, 117) << "both held: up to the top, then down";
 }
 
@@ -89,7 +89,7 @@ TEST_F(Shell, PressesWhileStartIsHeldToggleTheMenuAndLeaveTheVolume)
 {
     Press(BUTTON_START);
     ASSERT_EQ(isMenu, 1);
-    Press(BUTTON_A);
+    Press(BUTTON_L);
     EXPECT_EQ(isMenu, 0);
     Press(BUTTON_VOLDOWN);
     EXPECT_EQ(isMenu, 1);

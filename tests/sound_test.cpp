@@ -78,8 +78,8 @@ protected:
         movePause = 0;
         StartSeeded(11);
         // A press, as any the player makes, sets the mixer to the game's volume.
-        Press(BUTTON_A);
-        Release(BUTTON_A);
+        Press(BUTTON_L);
+        Release(BUTTON_L);
     }
 
     void TearDown() override
@@ -210,7 +210,21 @@ INSTANTIATE_TEST_SUITE_P(Sounds, EveryAction,
                                                           numOfCard = 2;
                                                           B(1, 0);
                                                       },
-                                                      iSoundPerfect_size}),
+                                                      iSoundPerfect_size},
+                                           ActionCase{"TakeBack",
+                                                      [] {
+                                                          DealFromStock();
+                                                          isAkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundTakeBack_size},
+                                           ActionCase{"HintWithNoCardToShow",
+                                                      [] {
+                                                          LayRow({"2H", "5S", "9D", "KC"});
+                                                          isRkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundNoMove_size}),
                          [](const ::testing::TestParamInfo<ActionCase>& param) {
                              return param.param.name;
                          });
@@ -225,6 +239,20 @@ TEST_F(SoundOut, WithTheSoundOffTheOutputStaysSilent)
     size_t written = 0;
     EXPECT_TRUE(Heard(written).empty());
     EXPECT_GT(written, size_t(RATE / 10)) << "the mixer played silence all along";
+}
+
+TEST_F(SoundOut, NothingToTakeBackAndAHintThatFindsACardAreSilent)
+{
+    SetSound(true);
+    isAkey = 1;
+    RunOneTick();
+    LayRow({"2H", "5S", "9C", "5C"});
+    mx = 0;
+    isRkey = 1;
+    RunOneTick();
+    ASSERT_EQ(mx, 2) << "the hint found a card";
+    size_t written = 0;
+    EXPECT_TRUE(Heard(written).empty());
 }
 
 TEST_F(SoundOut, TheVolumeButtonsSetHowLoudAMoveSounds)
@@ -253,7 +281,8 @@ TEST(Sounds, RegeneratingGivesTheCommittedBytes)
     const std::string out = TempDir();
     const std::string command = ProgramCommand(SOUNDGEN_PROGRAM) + " " SOURCE_DIR "/sounds " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* name : {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav"}) {
+    for (const char* name :
+         {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav", "take-back.wav"}) {
         std::ifstream made(out + "/" + name, std::ios::binary);
         std::ifstream committed(std::string(SOURCE_DIR "/assets/") + name, std::ios::binary);
         const std::string a{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};
