@@ -1,6 +1,6 @@
 #include "input.h"
 
-#include "menu.h"
+#include "shared.h"
 
 Sint8 moveX;
 Sint8 moveY;

@@ -2,8 +2,8 @@
 
 #include <SDL_image.h>
 
-#include "render.h"
-#include "shell.h"
+#include "render_primitives.h"
+#include "shared.h"
 
 SDL_Surface* menu;
 SDL_Rect _menu;

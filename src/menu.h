@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "shared.h"
+
 // The sprite, and where it lies: _menu on the screen, _item the first item's
 // band within the sprite's left half; menuMax items. Set by InitMenu_png.
 extern SDL_Surface* menu;
@@ -11,9 +13,8 @@ extern SDL_Rect _item;
 extern Uint8 menuMax;
 // The highlighted item, moved by the tick; it stays when the menu closes.
 extern Uint8 _currMenu;
-// The menu is open and owns the input: set and cleared by the Start rule,
-// cleared by New Game.
-extern Uint8 isMenu;
+// isMenu, whether the menu is open, is declared in the seam (shared.h): the
+// input layer, below the menu, reads it too.
 
 enum MenuItem : Uint8 { MENU_NEW_GAME = 0, MENU_OPTION = 1, MENU_QUIT = 2 };
 

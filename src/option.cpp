@@ -3,13 +3,13 @@
 #include <SDL_image.h>
 
 #include "assets.h"
-#include "game.h"
+#include "game_rules.h"
 #include "input.h"
 #include "layout.h"
 #include "menu.h"
 #include "platform.h"
 #include "render.h"
-#include "shell.h"
+#include "shared.h"
 #include "sound.h"
 
 SDL_Surface* font;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "input.h"
-#include "shell.h"
 
 // The build names the launcher's folder (the CMake setting of the same
 // name); a seam for the tests, whose build of the game moves it into a

@@ -5,6 +5,14 @@
 
 #include <SDL.h>
 
+// How the mixer is opened, on both builds: the shell opens it so, and a
+// desktop first tries its sound device so. 22050 Hz, signed 16-bit
+// little-endian, stereo, 1024 samples a buffer.
+constexpr int MIXER_RATE = 22050;
+constexpr Uint16 MIXER_FORMAT = AUDIO_S16LSB;
+constexpr int MIXER_CHANNELS = 2;
+constexpr int MIXER_SAMPLES = 1024;
+
 // Settings that must be made before SDL_Init.
 void PreparePlatform();
 Uint32 VideoModeFlags();
