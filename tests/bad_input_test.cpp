@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game.h"
@@ -273,6 +274,9 @@ TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
         EXPECT_EQ(isMenu, !wasMenu) << "a release changes nothing";
         EXPECT_EQ(_VOLUME, volume) << "no volume step while Start is held";
         StopTicks();
+        // A tick sees the press, so that the next one need not wait for it.
+        TickBegins();
+        TickEnds();
     }
     Release(BUTTON_START);
     RunOneTick();
@@ -288,14 +292,23 @@ TEST_F(BadInput, AllTenActionButtonsHeldAtOnce)
         Press(button);
         menuAfter.push_back(isMenu);
     }
-    StopTicks();
-    EXPECT_EQ(menuAfter, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0, 1, 0}))
-        << "Start opens the menu, and each press while it is held toggles it";
-    EXPECT_EQ(_VOLUME, 127);
+    EXPECT_EQ(menuAfter, std::vector<int>(10, 0))
+        << "A, then B, which waits for a tick; the rest wait for it, Start too";
+    EXPECT_EQ(isBkey + isXkey + isYkey + isStartKey, 1);
 
-    RunOneTick();
-    EXPECT_EQ(numOfBadak, 5) << "Y deals";
-    EXPECT_EQ(setX, NO_SELECTION) << "B selects, then X drops the selection";
+    // One press of the tick's buttons a tick, in the order made: B selects,
+    // X drops the selection, Y deals. Start then opens the menu, and Select,
+    // volume up and volume down, each pressed while Start is held, toggle it.
+    std::vector<std::pair<int, int>> seen;
+    for (int tick = 0; tick < 4; ++tick) {
+        RunOneTick();
+        StopTicks();
+        seen.push_back({setX, numOfBadak});
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
+                        {3, 4}, {NO_SELECTION, 4}, {NO_SELECTION, 5}, {NO_SELECTION, 5}}));
+    EXPECT_EQ(isMenu, 0) << "four toggles";
+    EXPECT_EQ(_VOLUME, 127);
     EXPECT_EQ(isYkey + isBkey + isXkey, 0) << "the three presses are consumed";
     EXPECT_EQ(isAkey + isLkey + isRkey + isStartKey + isSelectKey + isVolUPkey + isVolDOWNkey, 7);
     RunOneTick();

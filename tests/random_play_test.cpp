@@ -177,11 +177,15 @@ protected:
             const Uint8 wasMenu = isMenu;
             menuTicks += isMenu;
             RunOneTick();
-            if (wasMenu && !isMenu) {
-                // New Game dealt from the clock; deal again from the seed.
-                srand(seed + static_cast<unsigned>(tick));
-                DealFromGenerator();
-                inPlay = ~std::uint64_t{0};
+            if (wasMenu) {
+                // A Start that waited for this tick may have closed the menu.
+                StopTicks();
+                if (numOfBadak == 4 && numOfDeck == 48 && numOfCard == 52) {
+                    // New Game dealt from the clock; deal again from the seed.
+                    srand(seed + static_cast<unsigned>(tick));
+                    DealFromGenerator();
+                    inPlay = ~std::uint64_t{0};
+                }
             }
             if (done) {
                 input << " (Quit chosen)";
