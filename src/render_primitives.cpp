@@ -71,4 +71,3 @@ void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16
     SDL_Rect to = {dx, dy, w, h};
     SDL_UpperBlit(source, &from, destination, &to);
 }
-

@@ -20,12 +20,6 @@ SDL_Event EventOfType(Uint8 type)
     return event;
 }
 
-void PressAndRelease(Uint8 button)
-{
-    Press(button);
-    Release(button);
-}
-
 class Idle : public GameTest {
 protected:
     void SetUp() override

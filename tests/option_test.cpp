@@ -19,23 +19,16 @@ namespace {
 
 constexpr Uint16 TABLE = 0x4C4A;
 
-// A press and release as the event loop takes them, then one tick.
-void TapAndTick(Uint8 button)
-{
-    Press(button);
-    Release(button);
-    RunOneTick();
-}
-
 class OptionPage : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        // Seed 11's game, the menu open on Option, and B chooses it.
         StartSeeded(11);
         isMenu = 1;
         _currMenu = MENU_OPTION;
-        TapAndTick(BUTTON_B);
+        Replay("B");
         ASSERT_EQ(isOption, 1);
     }
 };
@@ -87,7 +80,7 @@ TEST_F(OptionPage, BOnSoundTurnsItOnAndOffAndStaysOnThePage)
     EXPECT_FALSE(SoundIsOn()) << "each run starts with the sound off";
     const std::vector<Uint16> off = ScreenCopy();
     for (bool on : {true, false}) {
-        TapAndTick(BUTTON_B);
+        Replay("B");
         EXPECT_EQ(SoundIsOn(), on);
         EXPECT_EQ(isBkey, 0);
         EXPECT_EQ(isOption, 1);
@@ -100,17 +93,17 @@ TEST_F(OptionPage, BackXAndSelectReturnToTheMenuOnOption)
     struct Case {
         const char* name;
         Uint8 line;
-        Uint8 button;
+        const char* button;
         Uint8* flag;
     };
-    for (const Case& c : {Case{"B on Back", OPTION_BACK, BUTTON_B, &isBkey},
-                          Case{"X", OPTION_SOUND, BUTTON_X, &isXkey},
-                          Case{"Select", OPTION_SOUND, BUTTON_SELECT, &isSelectKey}}) {
+    for (const Case& c :
+         {Case{"B on Back", OPTION_BACK, "B", &isBkey}, Case{"X", OPTION_SOUND, "X", &isXkey},
+          Case{"Select", OPTION_SOUND, "Select", &isSelectKey}}) {
         if (!isOption)
-            TapAndTick(BUTTON_B);
+            Replay("B");
         ASSERT_EQ(isOption, 1) << c.name;
         currOption = c.line;
-        TapAndTick(c.button);
+        Replay(c.button);
         EXPECT_EQ(isOption, 0) << c.name;
         EXPECT_EQ(isMenu, 1) << c.name;
         EXPECT_EQ(_currMenu, MENU_OPTION) << c.name;
@@ -125,17 +118,14 @@ TEST_F(OptionPage, BackXAndSelectReturnToTheMenuOnOption)
 
 TEST_F(OptionPage, GoesBackOnlyWithAPressMadeWhileOpen)
 {
-    TapAndTick(BUTTON_X);
+    Replay("X");
     ASSERT_EQ(isOption, 0);
-    Press(BUTTON_X);  // held in the menu, where it does nothing
-    RunOneTick();
-    TapAndTick(BUTTON_B);
+    // X held in the menu, where it does nothing, and B opens the page again.
+    Replay("hold:X tick B");
     ASSERT_EQ(isOption, 1);
-    RunOneTick();
+    Replay("tick");
     EXPECT_EQ(isOption, 1) << "an X held from the menu does not close the page";
-    Release(BUTTON_X);
-    RunOneTick();
-    TapAndTick(BUTTON_X);
+    Replay("release:X tick X");
     EXPECT_EQ(isOption, 0) << "a fresh X does";
 }
 
@@ -158,23 +148,18 @@ TEST_F(OptionPage, PlayIsNeitherActedOnNorCleared)
 
 TEST_F(OptionPage, StartClosesPageAndMenuTogether)
 {
-    Press(BUTTON_START);
-    Release(BUTTON_START);
+    Replay("Start");
     EXPECT_EQ(isMenu, 0);
     EXPECT_EQ(isOption, 0);
-    // Start has restarted the ticks; this test runs them one at a time.
-    StopTicks();
-    RunOneTick();
     const std::vector<Uint16> shown = ScreenCopy();
     DrawPan();
     ShowMenu(0);
     EXPECT_TRUE(shown == ScreenCopy()) << "the table again, the menu closed";
 
     // Opened again, the menu is on Option and its B opens the page afresh.
-    Press(BUTTON_START);
-    Release(BUTTON_START);
+    Replay("Start");
     EXPECT_EQ(_currMenu, MENU_OPTION);
-    TapAndTick(BUTTON_B);
+    Replay("B");
     EXPECT_EQ(isOption, 1);
     EXPECT_EQ(currOption, OPTION_SOUND);
 }

@@ -1,14 +1,12 @@
-// The game at play. Replays: a script of button taps goes through the real
-// event handling with one tick after each, from a seeded deal, and ends on the
-// expected state and a committed golden frame. The real program, its event
-// loop on the main thread and its tick on SDL's timer thread with joystick
-// events pushed into the queue, for what only time shows: the tick rate, taps
-// shorter than a tick, the end of the ticks after Quit.
+// The game at play. Replays: a script of buttons (Replay, support.h) goes
+// through the real event handling with the ticks run one at a time, from a
+// seeded deal, and ends on the expected state and a committed golden frame. The real program, its
+// event loop on the main thread and its tick on SDL's timer thread with joystick events pushed into
+// the queue, for what only time shows: the tick rate, taps shorter than a tick, the end of the
+// ticks after Quit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,59 +20,6 @@
 #include "support.h"
 
 namespace {
-
-Uint8 ButtonOfLetter(char letter)
-{
-    switch (letter) {
-    case 'Y':
-        return BUTTON_Y;
-    case 'B':
-        return BUTTON_B;
-    case 'X':
-        return BUTTON_X;
-    case 'U':
-        return BUTTON_UP;
-    case 'D':
-        return BUTTON_DOWN;
-    case 'L':
-        return BUTTON_LEFT;
-    case 'R':
-        return BUTTON_RIGHT;
-    case 'S':
-        return BUTTON_START;
-    case 'E':
-        return BUTTON_SELECT;
-    default:
-        ADD_FAILURE() << "no button is written '" << letter << "'";
-        return BUTTON_CLICK;
-    }
-}
-
-// Plays a script: words such as "Y" (a tap, then a tick), "L*3" (three taps)
-// or "L+5" (L held for five ticks, then released). Y B X deal, select and
-// cancel, U D L R are the stick, S is Start and E Select.
-void Replay(const std::string& script)
-{
-    std::istringstream words(script);
-    for (std::string word; words >> word;) {
-        const Uint8 button = ButtonOfLetter(word[0]);
-        const bool held = word.size() > 2 && word[1] == '+';
-        const int times = word.size() > 2 ? std::atoi(word.c_str() + 2) : 1;
-        for (int i = 0; i < (held ? 1 : times); ++i) {
-            const Uint8 wasMenu = isMenu;
-            Press(button);
-            if (!held)
-                Release(button);
-            // Closing the menu starts the timer; a replay runs its ticks itself.
-            if (wasMenu && !isMenu)
-                StopTicks();
-            for (int tick = 0; tick < (held ? times : 1); ++tick)
-                RunOneTick();
-            if (held)
-                Release(button);
-        }
-    }
-}
 
 struct ReplayCase {
     const char* name;
@@ -117,37 +62,53 @@ constexpr Sint16 none = NO_SELECTION;
 
 // The golden frames were written by accordion-snapshot, which sets a state up
 // directly (the commands are in render_test.cpp); the game reaches each of
-// them here through the player's own buttons.
+// them here through the player's own buttons. Every script starts from the
+// deal of seed 7: KD KC TD 8S in the row, the cursor on the 8S, and the stock
+// dealing KH 9H JS 7D 6H 7H 2S 7C AS 9D and on.
 INSTANTIATE_TEST_SUITE_P(
     Games, Replays,
-    ::testing::Values(ReplayCase{"NothingPressed", 7, "", 4, 48, 3, none, "fresh.png"},
-                      ReplayCase{"DealEightSelectDownALine", 7, "Y*8 D B", 12, 40, 9, 9,
-                                 "selected-under-cursor.png"},
-                      // The cursor stops on the selection going right: down a line and back.
-                      ReplayCase{"MoveOntoTheCardToTheRight", 7, "Y*10 L*3 B D L*5 B", 13, 38, 1,
-                                 none, "discard.png"},
-                      ReplayCase{"DealOutThenTwoMoves", 7, "Y*48 D*7 L*2 B L B U*7 R B L B D*6 R*4",
-                                 50, 0, 40, none, "empty-stock.png"},
-                      ReplayCase{"AHeldDirectionMovesAtEveryTick", 7, "Y*8 D L+5", 12, 40, 4, none,
-                                 nullptr},
-                      ReplayCase{"XDropsTheSelection", 7, "Y*2 B L X L", 6, 46, 1, none, nullptr},
-                      ReplayCase{"YDropsTheSelection", 7, "B L*2 Y", 5, 47, 1, none, nullptr},
-                      ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr}),
+    ::testing::Values(
+        ReplayCase{"NothingPressed", 7, "", 4, 48, 3, none, "fresh.png"},
+        // Eight dealt, then down a line from the 8S onto the 7H, selected.
+        ReplayCase{"DealEightSelectDownALine", 7, "Y*8 @8S Down @7H B", 12, 40, 9, 9,
+                   "selected-under-cursor.png"},
+        // The KD onto the KC to its right: the cursor stops on the selection
+        // going right, so it goes down a line and back left.
+        ReplayCase{"MoveOntoTheCardToTheRight", 7, "Y*10 Left*3 @KD B Down Left*5 @KC B", 13, 38, 1,
+                   none, "discard.png"},
+        // The whole stock dealt, the 4D onto the 8D beside it (suit), the KC
+        // onto the KD (rank), and the cursor over to the QS.
+        ReplayCase{"DealOutThenTwoMoves", 7,
+                   "Y*48 Down*7 Left*2 @4D B Left @8D B Up*7 Right @KC B Left @KD B "
+                   "Down*6 Right*4 @QS",
+                   50, 0, 40, none, "empty-stock.png"},
+        // Left held for five ticks: five cards, from the 7H to the KH.
+        ReplayCase{"AHeldDirectionMovesAtEveryTick", 7, "Y*8 Down @7H Left+5 @KH", 12, 40, 4, none,
+                   nullptr},
+        // The 8S selected, X drops it, and the cursor goes left past it freely.
+        ReplayCase{"XDropsTheSelection", 7, "Y*2 @8S B Left @TD X Left @KC", 6, 46, 1, none,
+                   nullptr},
+        // The 8S selected; the deal of the KH drops the selection.
+        ReplayCase{"YDropsTheSelection", 7, "@8S B Left*2 @KC Y", 5, 47, 1, none, nullptr},
+        // All 48 dealt, then two more Y that find the stock empty.
+        ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr}),
     [](const ::testing::TestParamInfo<ReplayCase>& param) {
         return std::string(param.param.name);
     });
 
 class MenuReplay : public Replays { };
 
+// Seed 21's game (KH JS TH KC in the row) with the 6S dealt onto it, then
+// the menu stepped through, Option's page, New Game and Quit; no card moves.
 TEST_F(MenuReplay, StartStepsChoosesAndQuits)
 {
     StartSeeded(21);
-    Replay("Y S");
+    Replay("Y Start");
     EXPECT_EQ(isMenu, 1) << "Start opens the menu";
     EXPECT_EQ(_currMenu, MENU_NEW_GAME);
-    Replay("U");
+    Replay("Up");
     EXPECT_EQ(_currMenu, MENU_QUIT) << "up from the top wraps";
-    Replay("D D B");
+    Replay("Down Down B");
     EXPECT_EQ(_currMenu, MENU_OPTION);
     EXPECT_EQ(isOption, 1) << "Option opens its page";
     EXPECT_EQ(numOfBadak, 5);
@@ -155,14 +116,14 @@ TEST_F(MenuReplay, StartStepsChoosesAndQuits)
     EXPECT_EQ(isOption, 0) << "X goes back to the menu";
     EXPECT_EQ(isMenu, 1);
 
-    Replay("U E");
+    Replay("Up Select");
     EXPECT_EQ(isMenu, 0) << "New Game closes the menu";
     EXPECT_EQ(numOfBadak, 4);
     EXPECT_EQ(numOfDeck, 48);
     EXPECT_EQ(numOfCard, 52);
     ExpectInvariants();
 
-    Replay("S D D");
+    Replay("Start Down Down");
     EXPECT_EQ(_currMenu, MENU_QUIT);
     const Uint32 ticks = TicksRun();
     const std::vector<Uint16> shown = ScreenCopy();

@@ -22,18 +22,13 @@ protected:
         StartSeeded(3);
     }
     static int MixerVolume() { return Mix_Volume(0, -1); }
-    static void Tap(Uint8 button)
-    {
-        Press(button);
-        Release(button);
-    }
 };
 
 TEST_F(Shell, VolumeDownFromTheTopSteadiesAtZero)
 {
     std::vector<int> heard;
     for (int i = 0; i < 15; ++i) {
-        Tap(BUTTON_VOLDOWN);
+        PressAndRelease(BUTTON_VOLDOWN);
         heard.push_back(_VOLUME);
         EXPECT_EQ(MixerVolume(), _VOLUME);
     }
@@ -45,7 +40,7 @@ TEST_F(Shell, VolumeUpFromZeroSteadiesAtTheTop)
     _VOLUME = 0;
     std::vector<int> heard;
     for (int i = 0; i < 15; ++i) {
-        Tap(BUTTON_VOLUP);
+        PressAndRelease(BUTTON_VOLUP);
         heard.push_back(_VOLUME);
         EXPECT_EQ(MixerVolume(), _VOLUME);
     }
@@ -57,7 +52,7 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
 {
     _VOLUME = 50;
     Mix_Volume(-1, 0);
-    Tap(BUTTON_B);
+    PressAndRelease(BUTTON_B);
     EXPECT_EQ(_VOLUME, 50);
     EXPECT_EQ(MixerVolume(), 50) << "every press sets the mixer's volume";
 
@@ -65,7 +60,7 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
     // tick that sees it.
     RunOneTick();
     Press(BUTTON_VOLUP);
-    Tap(BUTTON_B);
+    PressAndRelease(BUTTON_B);
     EXPECT_EQ(_VOLUME, 70) << "a held volume button steps again on another press";
     Release(BUTTON_VOLUP);
     RunOneTick();
@@ -73,7 +68,7 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
     Press(BUTTON_VOLUP);
     Press(BUTTON_VOLDOWN);
     _VOLUME = 127;
-    Tap(BUTTON_A);
+    PressAndRelease(BUTTON_L);
     EXPECT_EQ(_VOLUME, 117) << "both held: up to the top, then down";
 }
 
@@ -84,7 +79,7 @@ TEST_F(Shell, StartOpensAndClosesTheMenu)
     EXPECT_EQ(isMenu, 1);
     Release(BUTTON_START);
     EXPECT_EQ(isMenu, 1) << "a release changes nothing";
-    Tap(BUTTON_START);
+    PressAndRelease(BUTTON_START);
     EXPECT_EQ(isMenu, 0);
     EXPECT_EQ(_currMenu, MENU_OPTION) << "the menu reopens on the item highlighted last";
 }
@@ -93,7 +88,7 @@ TEST_F(Shell, PressesWhileStartIsHeldToggleTheMenuAndLeaveTheVolume)
 {
     Press(BUTTON_START);
     ASSERT_EQ(isMenu, 1);
-    Press(BUTTON_A);
+    Press(BUTTON_L);
     EXPECT_EQ(isMenu, 0);
     Press(BUTTON_VOLDOWN);
     EXPECT_EQ(isMenu, 1);

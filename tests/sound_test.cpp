@@ -77,9 +77,9 @@ protected:
         Mix_SetPostMix([](void*, Uint8*, int) { ++mixes; }, nullptr);
         movePause = 0;
         StartSeeded(11);
-        // A press, as any the player makes, sets the mixer to the game's volume.
-        Press(BUTTON_A);
-        Release(BUTTON_A);
+        // A press, as any the player makes, sets the mixer to the game's
+        // volume; L is a button that does nothing else.
+        PressAndRelease(BUTTON_L);
     }
 
     void TearDown() override
