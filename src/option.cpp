@@ -6,7 +6,6 @@
 #include "game_rules.h"
 #include "input.h"
 #include "layout.h"
-#include "menu.h"
 #include "platform.h"
 #include "render.h"
 #include "shared.h"
@@ -252,7 +251,6 @@ void OptionTick()
     if (back) {
         isOption = 0;
         PaintFrame();
-        ShowMenu(1);
     } else {
         ShowOption();
     }

@@ -116,6 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "selected-under-cursor.png"},
         ReplayCase{"HintsRoundTheRow", 7, "Y*8 R*6 @KD", 12, 40, 0, none, nullptr},
         ReplayCase{"AHeldHintStepsOnce", 7, "Y*8 R+5 @KH", 12, 40, 4, none, nullptr},
+        // Pressed before a tick has run, A and R act after the presses made
+        // before them and before those made after them, one a tick.
+        ReplayCase{"AMoveAndATakeBackPressedTogether", 7,
+                   "Y*10 Left*3 @KD B Down Left*5 @KC hold:B release:B hold:A release:A tick*2", 14,
+                   38, 1, none, nullptr},
+        ReplayCase{"ATakeBackAndASelectionPressedTogether", 7,
+                   "Y*10 Left*3 @KD B Down Left*5 @KC hold:A release:A hold:B release:B tick*2", 13,
+                   39, 3, 3, nullptr},
+        ReplayCase{"AHintAndASelectionPressedTogether", 7,
+                   "Y*8 hold:R release:R hold:B release:B tick*2 @KH", 12, 40, 4, 4, nullptr},
+        ReplayCase{"ASelectionAndAHintPressedTogether", 7,
+                   "Y*8 hold:B release:B hold:R release:R tick*2 @JS", 12, 40, 6, 3, nullptr},
         // With the 7H selected, R goes to where it can go.
         ReplayCase{"HintToWhereTheSelectedCardGoes", 7, "Y*8 Down @7H B R @6H", 12, 40, 8, 9,
                    nullptr}),

@@ -238,22 +238,27 @@ protected:
             const Uint8 wasMenu = isMenu;
             menuTicks += isMenu;
             // What this tick sees: the flags are handed on between ticks.
-            const bool play = !isMenu;
-            const bool takeBack = play && isAkey;
-            const bool hintAlone = play && isRkey && !isAkey && !isBkey && !isXkey &&
+            const bool takeBack = !wasMenu && isAkey;
+            const bool hintAlone = !wasMenu && isRkey && !isAkey && !isBkey && !isXkey &&
                                    !(isYkey && isBack) && !moveX && !moveY;
             const int depthBefore = Depth();
             const std::string tableBefore = TableNow();
             const Sint16 cursorBefore = mx, selectedBefore = setX;
             RunOneTick();
             std::string fault;
-            if (wasMenu && !isMenu) {
-                // New Game dealt from the clock; deal again from the seed.
-                srand(seed + static_cast<unsigned>(tick));
-                DealFromGenerator();
-                inPlay = ~std::uint64_t{0};
-                tables = {TableNow()};
-            } else if (play) {
+            if (wasMenu) {
+                // A Start that waited for this tick may have closed the menu.
+                StopTicks();
+                if (numOfBadak == 4 && numOfDeck == 48 && numOfCard == 52) {
+                    // New Game dealt from the clock; deal again from the seed.
+                    // (A game taken back to its fresh deal has nothing to
+                    // take back, so it may be dealt again as well.)
+                    srand(seed + static_cast<unsigned>(tick));
+                    DealFromGenerator();
+                    inPlay = ~std::uint64_t{0};
+                    tables = {TableNow()};
+                }
+            } else {
                 fault += TakeBackFault(tables, depthBefore, takeBack);
                 if (hintAlone) {
                     ++hintsChecked;
