@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench install uninstall clean
+.PHONY: all deps configure build run test bench screenshots install uninstall clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/accordion-bench
+
+# The pictures in docs/, made anew from docs/pictures.txt.
+screenshots: build
+	./scripts/screenshots.sh docs ./$(BUILD)/accordion-snapshot
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

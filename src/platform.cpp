@@ -129,6 +129,12 @@ int ButtonOfKey(SDLKey key)
     return -1;
 }
 
+#ifdef GP2X
+ControlNaming controlNaming = ControlNaming::CONSOLE;
+#else
+ControlNaming controlNaming = ControlNaming::DESKTOP;
+#endif
+
 }  // namespace
 
 void TranslateKey(SDL_Event& event)
@@ -149,14 +155,14 @@ void TranslateKey(SDL_Event& event)
 const char* ControlName(Uint8 button)
 {
     for (const Control& control : CONTROLS)
-        if (control.button == button) {
-#ifdef GP2X
-            return control.console;
-#else
-            return control.desktop;
-#endif
-        }
+        if (control.button == button)
+            return controlNaming == ControlNaming::CONSOLE ? control.console : control.desktop;
     return "";
+}
+
+void NameControlsFor(ControlNaming naming)
+{
+    controlNaming = naming;
 }
 
 const char* LauncherDirectory()

@@ -25,5 +25,9 @@ void TranslateKey(SDL_Event& event);
 // What the player calls a console button on this build: its name on the
 // console, the keys that stand for it on a desktop.
 const char* ControlName(Uint8 button);
+// Whose names ControlName gives: this build's own, unless a tool asks for the
+// other's (the snapshot tool pictures the console's page on a desktop).
+enum class ControlNaming : Uint8 { CONSOLE, DESKTOP };
+void NameControlsFor(ControlNaming naming);
 const char* LauncherDirectory();
 const char* LauncherPath();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game.h"
+#include "input.h"
 #include "platform.h"
 #include "render.h"
 #include "shell.h"
@@ -80,6 +81,27 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Scaling,
                                            ScalingCase{"1", nullptr, "1", "nearest"},
                                            ScalingCase{nullptr, "linear", "3", "linear"},
                                            ScalingCase{"2", "linear", "2", "linear"}));
+
+TEST(Platform, ControlsAreNamedAsThisBuildOrATool)
+{
+    struct Named {
+        Uint8 button;
+        const char* console;
+        const char* desktop;
+    };
+    const Named names[] = {{BUTTON_B, "B", "B/Space"},
+                           {BUTTON_UP, "Stick", "Arrows"},
+                           {BUTTON_START, "Start", "Esc"},
+                           {BUTTON_VOLDOWN, "Vol-", "-"}};
+    for (const Named& n : names)
+        EXPECT_STREQ(ControlName(n.button), n.desktop) << "the desktop build's own names";
+    NameControlsFor(ControlNaming::CONSOLE);
+    for (const Named& n : names)
+        EXPECT_STREQ(ControlName(n.button), n.console);
+    NameControlsFor(ControlNaming::DESKTOP);
+    for (const Named& n : names)
+        EXPECT_STREQ(ControlName(n.button), n.desktop);
+}
 
 TEST(Platform, TheDesktopOpensAWindowOfTheConsolesScreen)
 {

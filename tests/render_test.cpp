@@ -533,17 +533,6 @@ const GoldenCase GOLDEN[] = {
     {"option-perfect.png", "--seed 7 --row QS --option 0"},
 };
 
-// Where the selected card's blend lies (BLEND_STEPS): the place of the card
-// --select names, if any.
-SDL_Rect BlendedPlace(const char* options)
-{
-    const char* select = std::strstr(options, "--select ");
-    if (!select)
-        return SDL_Rect{0, 0, 0, 0};
-    const int slot = std::atoi(select + std::strlen("--select "));
-    return SDL_Rect{Sint16(RowCardX(slot)), Sint16(RowCardY(slot)), ATLAS_FACE.w, ATLAS_FACE.h};
-}
-
 class Golden : public ::testing::Test { };
 
 TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
@@ -551,7 +540,7 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
     for (const GoldenCase& c : GOLDEN) {
-        const SDL_Rect blended = BlendedPlace(c.options);
+        const SDL_Rect blended = SelectedPlace(c.options);
         const std::string shot = dir + "/" + c.file;
         const std::string command =
             ProgramCommand(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";

@@ -359,6 +359,15 @@ bool Close(Uint16 a, Uint16 b, int steps)
     return true;
 }
 
+SDL_Rect SelectedPlace(const std::string& snapshotOptions)
+{
+    const size_t select = snapshotOptions.find("--select ");
+    if (select == std::string::npos)
+        return SDL_Rect{0, 0, 0, 0};
+    const int slot = std::atoi(snapshotOptions.c_str() + select + std::strlen("--select "));
+    return SDL_Rect{Sint16(RowCardX(slot)), Sint16(RowCardY(slot)), ATLAS_FACE.w, ATLAS_FACE.h};
+}
+
 void ExpectScreenIsGolden(const std::string& file)
 {
     const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + file;

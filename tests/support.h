@@ -117,6 +117,10 @@ constexpr int BLEND_STEPS = 1;
 bool Inside(const SDL_Rect& place, int x, int y);
 // No RGB565 channel of a and b more than `steps` apart.
 bool Close(Uint16 a, Uint16 b, int steps);
+// Where the selected card lies on the screen in a picture that the snapshot
+// tool makes with these options: the place of the card --select names, if
+// any; its blend is where a frame may differ by BLEND_STEPS.
+SDL_Rect SelectedPlace(const std::string& snapshotOptions);
 // The screen shows the committed golden frame tests/golden/FILE, within
 // BLEND_STEPS on the selected card.
 void ExpectScreenIsGolden(const std::string& file);

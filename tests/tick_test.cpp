@@ -16,11 +16,9 @@ namespace {
 
 std::vector<std::string> Row()
 {
-    const char* ranks = "A23456789TJQK";
-    const char* suits = "HDSC";
     std::vector<std::string> row;
     for (int i = 0; i < numOfBadak; ++i)
-        row.push_back({ranks[pan[i].rank], suits[pan[i].suit]});
+        row.push_back(NameOf(pan[i]));
     return row;
 }
 

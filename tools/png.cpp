@@ -40,6 +40,16 @@ void Chunk(Bytes& png, const char* type, const Bytes& body)
     PutBE32(png, Crc32(png.data() + start, png.size() - start));
 }
 
+std::uint32_t Adler32(const Bytes& raw)
+{
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
 Bytes Stored(const Bytes& raw)
 {
     Bytes z = {0x78, 0x01};
@@ -55,18 +65,119 @@ Bytes Stored(const Bytes& raw)
                  raw.begin() + static_cast<long>(at + length));
         at += length;
     } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (const std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+    PutBE32(z, Adler32(raw));
+    return z;
+}
+
+// Deflate's bits, least significant first; Huffman codes go in from their
+// most significant bit.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : out_(out) { }
+    void Bits(std::uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Bit((value >> i) & 1);
     }
-    PutBE32(z, (b << 16) | a);
+    void Code(std::uint32_t code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    void Flush()
+    {
+        if (used_)
+            out_.push_back(current_);
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    void Bit(std::uint32_t bit)
+    {
+        current_ = static_cast<std::uint8_t>(current_ | bit << used_);
+        if (++used_ == 8)
+            Flush();
+    }
+    Bytes& out_;
+    std::uint8_t current_ = 0;
+    int used_ = 0;
+};
+
+// A literal byte or the end of the block (256) in the fixed code.
+void Symbol(BitWriter& bits, int symbol)
+{
+    if (symbol < 144)
+        bits.Code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        bits.Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        bits.Code(symbol - 256, 7);
+    else
+        bits.Code(0xC0 + symbol - 280, 8);
+}
+
+void Match(BitWriter& bits, int length, int distance)
+{
+    static const int lengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distanceBase[] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int l = 28;
+    while (lengthBase[l] > length)
+        --l;
+    Symbol(bits, 257 + l);
+    bits.Bits(static_cast<std::uint32_t>(length - lengthBase[l]), lengthExtra[l]);
+    int d = 29;
+    while (distanceBase[d] > distance)
+        --d;
+    bits.Code(static_cast<std::uint32_t>(d), 5);
+    bits.Bits(static_cast<std::uint32_t>(distance - distanceBase[d]), d < 4 ? 0 : d / 2 - 1);
+}
+
+// One fixed-code block: at each byte the longer repeat of the pixel before
+// or of the row above, where it is three bytes or more, else the byte itself.
+Bytes Packed(const Bytes& raw, size_t rowBytes)
+{
+    Bytes z = {0x78, 0x01};
+    BitWriter bits(z);
+    bits.Bits(1, 1);  // the last block
+    bits.Bits(1, 2);  // fixed Huffman codes
+    size_t at = 0;
+    while (at < raw.size()) {
+        size_t best = 0, bestDistance = 0;
+        for (const size_t distance : {size_t{3}, rowBytes}) {
+            if (distance > at || distance > 32768)
+                continue;
+            size_t length = 0;
+            while (length < 258 && at + length < raw.size() &&
+                   raw[at + length] == raw[at + length - distance])
+                ++length;
+            if (length > best) {
+                best = length;
+                bestDistance = distance;
+            }
+        }
+        if (best >= 3) {
+            Match(bits, static_cast<int>(best), static_cast<int>(bestDistance));
+            at += best;
+        } else {
+            Symbol(bits, raw[at++]);
+        }
+    }
+    Symbol(bits, 256);
+    bits.Flush();
+    PutBE32(z, Adler32(raw));
     return z;
 }
 
 }  // namespace
 
-Bytes EncodePng(const Bytes& rgb, int width, int height)
+Bytes EncodePng(const Bytes& rgb, int width, int height, PngPacking packing)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
@@ -81,7 +192,8 @@ Bytes EncodePng(const Bytes& rgb, int width, int height)
         const auto row = rgb.begin() + static_cast<long>(y) * width * 3;
         raw.insert(raw.end(), row, row + width * 3);
     }
-    Chunk(png, "IDAT", Stored(raw));
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    Chunk(png, "IDAT", packing == PngPacking::PACKED ? Packed(raw, rowBytes) : Stored(raw));
     Chunk(png, "IEND", {});
     return png;
 }

@@ -3,7 +3,8 @@
 //
 //   accordion-snapshot OUT.png [--seed N] [--deal N] [--move FROM:TO]...
 //                      [--select I] [--cursor I] [--count N] [--menu K]
-//                      [--row CARDS] [--option L] [--scale S] [--list]
+//                      [--row CARDS] [--option L] [--controls console|desktop]
+//                      [--scale S] [--list]
 
 #include <SDL.h>
 
@@ -20,6 +21,7 @@
 #include "layout.h"
 #include "menu.h"
 #include "option.h"
+#include "platform.h"
 #include "png.h"
 #include "render.h"
 #include "shell.h"
@@ -41,6 +43,8 @@ const char USAGE[] =
     "                 applied after the moves\n"
     "  --option L     open Option's page from the menu, line L highlighted\n"
     "                 (0 Sound, 1 Back), as it shows the game above\n"
+    "  --controls C   name the controls on Option's page as the console build\n"
+    "                 (console) or the desktop build (desktop, the default) does\n"
     "  --scale S      enlarge the picture S times with sharp pixels (default 1)\n"
     "  --list         print the row and the stock's top card\n"
     "  --help         show this text\n";
@@ -56,6 +60,7 @@ struct Options {
     int menuItem = -1;
     std::vector<Card> row;
     int optionLine = -1;
+    ControlNaming naming = ControlNaming::DESKTOP;
     int scale = 1;
     bool list = false;
 };
@@ -147,6 +152,11 @@ Options Parse(int argc, char** argv)
             options.row = Cards(value);
         } else if (arg == "--option") {
             options.optionLine = Number(value, 0, OPTION_LINES - 1, "--option");
+        } else if (arg == "--controls") {
+            if (std::strcmp(value, "console") != 0 && std::strcmp(value, "desktop") != 0)
+                Fail("--controls is console or desktop, not '" + std::string(value) + "'");
+            options.naming = std::strcmp(value, "console") == 0 ? ControlNaming::CONSOLE
+                                                                : ControlNaming::DESKTOP;
         } else if (arg == "--scale") {
             options.scale = Number(value, 1, 16, "--scale");
         } else {
@@ -244,6 +254,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    NameControlsFor(options.naming);
     ResetGame();
     srand(options.seed);
     DealFromGenerator();
@@ -282,7 +293,7 @@ int main(int argc, char** argv)
 
     int width = 0, height = 0;
     const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
-    const bool written = Write(options.out, EncodePng(rgb, width, height));
+    const bool written = Write(options.out, EncodePng(rgb, width, height, PngPacking::PACKED));
     ReleaseArt();
     SDL_Quit();
     if (!written) {
