@@ -258,6 +258,25 @@ TEST_F(BadInputLoop, QuitWithStartPressesQueuedBehindIt)
     EndAndRelease();
 }
 
+TEST_F(BadInput, AFloodPastTheQueueHandsTheOldestOn)
+{
+    // X goes through and waits for a tick to see it; the Y behind it waits,
+    // and taps of Left fill the 64 places behind the Y.
+    Press(BUTTON_X);
+    Press(BUTTON_Y);
+    for (int i = 0; i < 31; ++i)
+        PressAndRelease(BUTTON_LEFT);
+    Press(BUTTON_L);
+    EXPECT_EQ(isYkey, 0) << "the queue holds 64";
+    Release(BUTTON_L);
+    EXPECT_EQ(isYkey, 1) << "one more, and the oldest goes through as it is";
+    for (int tick = 0; tick < 40; ++tick)
+        RunOneTick();
+    EXPECT_EQ(numOfBadak, 5) << "the Y dealt";
+    EXPECT_EQ(mx, 0) << "every Left moved";
+    ExpectInvariants();
+}
+
 TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
 {
     const Sint8 volume = _VOLUME;

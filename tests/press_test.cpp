@@ -244,6 +244,37 @@ INSTANTIATE_TEST_SUITE_P(Presses, ScriptsInRealTime, ::testing::ValuesIn(scripts
                              return std::string(param.param.name);
                          });
 
+class MovePause : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        StartSeeded(21);
+    }
+};
+
+TEST_F(MovePause, AMenuOpenedInThePauseIsOnTheFrameItEndsWith)
+{
+    LayRow({"5S", "9D", "2H", "5C"});
+    setX = 0;  // the five of spades, three places left of the cursor
+    movePause = 1000;
+    PressAndRelease(BUTTON_B);
+    std::thread tick(RunOneTick);
+    // The tick lets go of the lock for the pause, so this sees the move.
+    EXPECT_TRUE(WaitFor([] { return numOfCard == 51; }));
+    Locked([] {
+        PressAndRelease(BUTTON_START);
+        return 0;
+    });
+    tick.join();
+    EXPECT_EQ(isMenu, 1);
+    const std::vector<Uint16> shown = ScreenCopy();
+    DrawPan();
+    ShowMenu(1);
+    EXPECT_TRUE(shown == ScreenCopy()) << "the frame the pause ends with hides the menu";
+}
+
 class PlayPresses : public RealTimeGame {
 protected:
     // The loop ends once the player's script has run.
