@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The deal of the 7H taken back drops its selection.
         ReplayCase{"SelectionDroppedByATakeBack", 7, "Y*8 Down @7H B A @8S", 11, 41, 3, none,
                    nullptr},
+        // Y's flag stays set on an empty stock: the card A puts back is dealt again.
+        ReplayCase{"AYHeldOnTheEmptyStockDealsWhatATakesBack", 7,
+                   "Y*48 hold:Y tick A tick release:Y", 52, 0, 3, none, nullptr},
         ReplayCase{"TakeBackInTheMenuDoesNothing", 7, "Y Start A Start", 5, 47, 3, none, nullptr},
         ReplayCase{"TakeBackOnOptionsPageDoesNothing", 7, "Y Start Down B A X Start", 5, 47, 3,
                    none, nullptr},
