@@ -2,7 +2,7 @@
 # length beside it, the storage padded with zeros to a multiple of four.
 set(files "iImage:atlas.png" "iMenu:menu.png" "iDigit:digits.bmp" "iKivo:badge.bmp" "iFont:font.png"
   "iSoundDeal:deal.wav" "iSoundSelect:select.wav" "iSoundMove:move.wav"
-  "iSoundNoMove:no-move.wav" "iSoundPerfect:perfect.wav")
+  "iSoundNoMove:no-move.wav" "iSoundPerfect:perfect.wav" "iSoundTakeBack:take-back.wav")
 set(text "// Generated from assets/ by cmake/embed-assets.cmake.\n#include \"assets.h\"\n")
 foreach(entry ${files})
   string(REPLACE ":" ";" parts ${entry})

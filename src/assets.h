@@ -23,3 +23,5 @@ extern const Uint8 iSoundNoMove[];
 extern const Uint32 iSoundNoMove_size;
 extern const Uint8 iSoundPerfect[];
 extern const Uint32 iSoundPerfect_size;
+extern const Uint8 iSoundTakeBack[];
+extern const Uint32 iSoundTakeBack_size;

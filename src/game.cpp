@@ -62,7 +62,8 @@ MenuChoice MenuStep()
     return _currMenu == MENU_QUIT ? MenuChoice::QUIT : MenuChoice::NONE;
 }
 
-// A tick of play: deal, select or move, cancel, then the cursor.
+// A tick of play: deal, select or move, cancel, take back, hint, then the
+// cursor.
 void PlayStep()
 {
     if (isYkey && isBack) {
@@ -89,6 +90,16 @@ void PlayStep()
     if (isXkey) {
         setX = NO_SELECTION;
         isXkey = 0;
+    }
+    if (isAkey) {
+        if (TakeBack())
+            PlaySound(Sound::TAKE_BACK);
+        isAkey = 0;
+    }
+    if (isRkey) {
+        if (!Hint())
+            PlaySound(Sound::NO_MOVE);
+        isRkey = 0;
     }
     SetMyPos();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "input.h"
 #include "layout.h"
@@ -30,6 +31,39 @@ Card DrawFromDeck()
             return Card{suit, rank};
         }
     }
+}
+
+// What a deal or a move changes, as it was before it: the whole row with its
+// leftovers, so that a take-back leaves the table byte for byte as it was.
+// The stock's cards never move; its count says which are still face down.
+struct Table {
+    Card row[ROW_SIZE];
+    Card discard;
+    Uint8 inRow, inStock, inPlay;
+    Sint16 cursor;
+    Sint8 back;
+};
+// A game makes at most 48 deals and 51 moves: one place for each.
+constexpr int MOST_TAKE_BACKS = STOCK_SIZE + ROW_SIZE - 1;
+Table history[MOST_TAKE_BACKS];
+int historyDepth;
+
+void RememberTable()
+{
+    // A table laid out by other means than a game's own deals and moves
+    // (the tests, the snapshot tool) can go deeper: the oldest is let go.
+    if (historyDepth == MOST_TAKE_BACKS) {
+        std::memmove(history, history + 1, sizeof history - sizeof history[0]);
+        --historyDepth;
+    }
+    Table& t = history[historyDepth++];
+    std::memcpy(t.row, pan, sizeof pan);
+    t.discard = dumy;
+    t.inRow = numOfBadak;
+    t.inStock = numOfDeck;
+    t.inPlay = numOfCard;
+    t.cursor = mx;
+    t.back = isBack;
 }
 
 }  // namespace
@@ -71,11 +105,13 @@ void ResetGame()
     numOfBadak = 4;
     setX = NO_SELECTION;
     mx = 3;
+    historyDepth = 0;
     SetCard();
 }
 
 void DealFromStock()
 {
+    RememberTable();
     pan[numOfBadak] = deck[numOfDeck - 1];
     --numOfDeck;
     ++numOfBadak;
@@ -119,6 +155,7 @@ void SetMyPos()
 
 void MoveSelectedCard()
 {
+    RememberTable();
     dumy = pan[mx];
     pan[mx] = pan[setX];
     pan[setX].suit = EMPTY_SUIT;
@@ -141,4 +178,44 @@ void KeepCursorOnRow()
 {
     if (mx > numOfBadak - 1)
         mx = static_cast<Sint16>(numOfBadak - 1);
+}
+
+bool TakeBack()
+{
+    if (historyDepth == 0)
+        return false;
+    const Table& t = history[--historyDepth];
+    std::memcpy(pan, t.row, sizeof pan);
+    dumy = t.discard;
+    numOfBadak = t.inRow;
+    numOfDeck = t.inStock;
+    numOfCard = t.inPlay;
+    mx = t.cursor;
+    isBack = t.back;
+    setX = NO_SELECTION;
+    return true;
+}
+
+bool CanMove(Sint16 card)
+{
+    for (int away : {-3, -1, 1, 3}) {
+        const int to = card + away;
+        if (to >= 0 && to < numOfBadak && MoveAllowed(card, static_cast<Sint16>(to)))
+            return true;
+    }
+    return false;
+}
+
+bool Hint()
+{
+    const int n = numOfBadak;
+    // The cursor's own card comes last: a hint from it goes on to the next.
+    for (int step = 1; step <= n; ++step) {
+        const Sint16 card = static_cast<Sint16>((mx + step) % n);
+        if (setX == NO_SELECTION ? CanMove(card) : MoveAllowed(setX, card)) {
+            mx = card;
+            return true;
+        }
+    }
+    return false;
 }

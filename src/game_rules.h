@@ -1,6 +1,7 @@
-// The rules of the game: the card model, the game state, the deal, the move
-// and the cursor, as plain changes of the game state. None of them paints,
-// waits or knows of the menu; the tick (game.h) calls them.
+// The rules of the game: the card model, the game state, the deal, the move,
+// the cursor, the take-backs and the hint, as plain changes of the game
+// state. None of them paints, waits or knows of the menu; the tick (game.h)
+// calls them.
 #pragma once
 
 #include <SDL.h>
@@ -57,14 +58,16 @@ void DealFromGenerator();
 Uint32 DealSeed(const Uint32 ticks[5]);
 
 // Start's reset of every counter, the selection, the cursor and the discard,
-// and SetCard's deal.
+// and SetCard's deal; the game's take-backs are forgotten.
 void ResetGame();
 // Y: the stock's top card onto the end of the row; drops the selection.
+// The table as it was is remembered for a take-back.
 void DealFromStock();
 // A card may go onto another one or three places away of its suit or rank.
 bool MoveAllowed(Sint16 from, Sint16 to);
 // The move itself: the card under the cursor to the discard, the selected card
 // in its place, the row closed up, the counters one lower, nothing selected.
+// The table as it was is remembered for a take-back.
 void MoveSelectedCard();
 // Closes the row over the place the selected card left; called by the move
 // before the counters go down.
@@ -75,3 +78,13 @@ void KeepCursorOnRow();
 // Moves the cursor by the held direction, once per play tick; right stops on
 // the selected card.
 void SetMyPos();
+// A: the last deal or move of this game taken back. Row, stock, discard,
+// count and cursor become what they were before it; nothing is selected.
+// False, with nothing changed, when the game is at its fresh deal.
+bool TakeBack();
+// Whether the card at this place of the row can go onto another one now.
+bool CanMove(Sint16 card);
+// R: the cursor to the next card, left to right from it and round again,
+// that can move now or, with a card selected, that the selected card can go
+// onto. False, with nothing changed, when there is none.
+bool Hint();

@@ -56,63 +56,74 @@ void RunDirectionMode()
     }
 }
 
-// The buttons whose flags the tick reads and consumes.
-bool TickReads(Uint8 button)
+// The buttons the tick acts on. A press of one of them reaches the flags only
+// when no other press of them is waiting for a tick, so that a tick sees at
+// most one press and presses act one after another, in the order made, each
+// in the state the presses before it left. A button given an action in the
+// tick is one more entry here.
+constexpr Uint8 TICK_BUTTONS[] = {
+    BUTTON_UP,        BUTTON_UPLEFT, BUTTON_LEFT,    BUTTON_DOWNLEFT, BUTTON_DOWN,
+    BUTTON_DOWNRIGHT, BUTTON_RIGHT,  BUTTON_UPRIGHT, BUTTON_SELECT,   BUTTON_A,
+    BUTTON_B,         BUTTON_X,      BUTTON_Y,       BUTTON_R,
+};
+// What the menu and Option's page act on besides the stick.
+constexpr Uint8 MENU_BUTTONS[] = {BUTTON_B, BUTTON_SELECT, BUTTON_X};
+
+bool IsTickButton(Uint8 button)
 {
-    return button <= BUTTON_UPRIGHT || button == BUTTON_SELECT || button == BUTTON_B ||
-           button == BUTTON_X || button == BUTTON_Y;
+    for (Uint8 b : TICK_BUTTONS)
+        if (b == button)
+            return true;
+    return false;
 }
 
-// A press or release of a button the tick reads, waiting for its turn.
+bool IsStick(int button)
+{
+    return button >= BUTTON_UP && button <= BUTTON_UPRIGHT;
+}
+
+// A press or release, waiting for its turn.
 struct Waiting {
     Uint8 button;
     bool pressed;
-    // The menu's opening the press was made in; 0 when made in play.
-    Uint32 opening;
 };
 // More than a player can press in the ticks it takes to work off.
 constexpr int MOST_WAITING = 64;
 Waiting waiting[MOST_WAITING];
+int firstWaiting;
 int waitingCount;
 
-Uint32 ticksBegun;
+// The press of a tick button handed on that no tick has begun after yet, and
+// the press the running tick sees. HELD_OVER stands for the buttons still
+// held when the menu closed, which act at the first tick of play.
+constexpr int NO_PRESS = -1;
+constexpr int HELD_OVER = BUTTON_COUNT;
+int unseenPress = NO_PRESS;
+int tickPress = NO_PRESS;
 bool tickRunning;
-Uint32 pressedAtTick[BUTTON_COUNT];
+// Whether that press of the stick turned it to a new vertical direction,
+// which steps the menu: the direction as the last hand-on here left it, and
+// not as the menu's step cleared it, is what the press turned it from.
+bool unseenStep;
+bool tickStep;
+Sint8 derivedMoveY;
 
-// The menu chooses only with a B or Select pressed since it opened: not with
-// one held from before, nor with one that has chosen already; Option's page,
-// which lies over the open menu, goes back with an X only by the same rule.
-// A flag set by other means than a press handed on here counts as pressed in
-// the menu.
-Uint32 openings;
-bool menuWasOpen;
-Uint32 pressOpening[BUTTON_COUNT];
+// The shell's rules for a press: the Start rule, or the volume rule.
+void (*pressRule)();
+
+// While the menu is open a tick acts only on the press it sees: a B, Select
+// or X still held from before, and a direction that no press of the stick has
+// just turned to, are hidden from it and given back after it. So a direction
+// steps the menu and the page once per press, never because another button
+// was pressed or released, and a button held when the menu closes acts in
+// play. A flag or a direction that no hand-on here set counts as the tick's
+// own press.
+bool menuTick;
 bool handedOn[BUTTON_COUNT];
-bool spent[BUTTON_COUNT];
 bool hidden[BUTTON_COUNT];
-const Uint8 menuChoosers[] = {BUTTON_B, BUTTON_SELECT, BUTTON_X};
-
-// A press handed on to the flags that no tick has begun after yet. Presses
-// are handed on only between ticks, so a tick has seen every press handed on
-// before it began.
-bool Unseen(Uint8 button)
-{
-    return handedOn[button] && pressedAtTick[button] == ticksBegun;
-}
-
-// Every point where the input layer runs sees the menu's state; it opens or
-// closes at most once between two of them (a Start rule, a New Game).
-void WatchMenu()
-{
-    if (isMenu && !menuWasOpen)
-        ++openings;
-    menuWasOpen = isMenu != 0;
-}
-
-bool Stale(Uint8 button)
-{
-    return spent[button] || (handedOn[button] && pressOpening[button] != openings);
-}
+bool stickHandedOn;
+bool directionHidden;
+Sint8 hiddenMoveY;
 
 SDL_Event EventOf(Uint8 button, bool pressed)
 {
@@ -123,52 +134,84 @@ SDL_Event EventOf(Uint8 button, bool pressed)
     return event;
 }
 
-void HandOn(const Waiting& w)
+// Buttons pressed in the menu and still held when it closes act at the first
+// tick of play, as they always have; nothing pressed after them reaches that
+// tick with them.
+void HoldOver()
 {
-    if (w.pressed) {
-        KeyDown(EventOf(w.button, true));
-        pressedAtTick[w.button] = ticksBegun;
-        pressOpening[w.button] = w.opening;
-        handedOn[w.button] = true;
-        spent[w.button] = false;
-    } else {
-        KeyUp(EventOf(w.button, false));
-    }
+    for (Uint8 button : TICK_BUTTONS)
+        if (!IsStick(button) && *FlagOf(button))
+            unseenPress = HELD_OVER;
 }
 
-// Hands on, in order, what may reach the flags now: nothing while a tick runs;
-// of one button, nothing while its last press is unseen; and no press before
-// an earlier press of any button, so that presses act in the order made.
+// A press that opens or closes the menu acts only once the presses before it
+// have acted where they were made; the other buttons never wait for a tick.
+bool MayGo(const Waiting& w)
+{
+    if (!IsTickButton(w.button)) {
+        const bool startRule = w.pressed && (w.button == BUTTON_START || isStartKey);
+        return !startRule || unseenPress == NO_PRESS;
+    }
+    if (tickRunning)
+        return false;
+    return w.pressed ? unseenPress == NO_PRESS : unseenPress != w.button;
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+void HandOn(const Waiting& w)
+{
+    if (IsStick(w.button))
+        stickHandedOn = true;
+    const Sint8 movedFrom = derivedMoveY;
+    if (!w.pressed) {
+        KeyUp(EventOf(w.button, false));
+        derivedMoveY = moveY;
+        return;
+    }
+    KeyDown(EventOf(w.button, true));
+    derivedMoveY = moveY;
+    if (IsTickButton(w.button)) {
+        unseenPress = w.button;
+        unseenStep = IsStick(w.button) && moveY && Sign(moveY) != Sign(movedFrom);
+        handedOn[w.button] = true;
+    }
+    const Uint8 menuWasOpen = isMenu;
+    if (pressRule)
+        pressRule();
+    if (menuWasOpen && !isMenu)
+        HoldOver();
+}
+
+void DropFirst()
+{
+    firstWaiting = (firstWaiting + 1) % MOST_WAITING;
+    --waitingCount;
+}
+
+// Hands on, in the order made, what may reach the flags now.
 void HandOnWaiting()
 {
-    if (tickRunning)
-        return;
-    bool buttonWaits[BUTTON_COUNT] = {};
-    bool pressWaits = false;
-    int kept = 0;
-    for (int i = 0; i < waitingCount; ++i) {
-        const Waiting w = waiting[i];
-        if (!buttonWaits[w.button] && !Unseen(w.button) && !(w.pressed && pressWaits)) {
-            HandOn(w);
-            continue;
-        }
-        buttonWaits[w.button] = true;
-        pressWaits = pressWaits || w.pressed;
-        waiting[kept++] = w;
+    while (waitingCount > 0 && MayGo(waiting[firstWaiting])) {
+        const Waiting w = waiting[firstWaiting];
+        DropFirst();
+        HandOn(w);
     }
-    waitingCount = kept;
 }
 
 void HoldBack(Uint8 button, bool pressed)
 {
     if (waitingCount == MOST_WAITING) {
         // A flood beyond any player's hands: the oldest goes through as it is.
-        HandOn(waiting[0]);
-        --waitingCount;
-        for (int i = 0; i < waitingCount; ++i)
-            waiting[i] = waiting[i + 1];
+        const Waiting oldest = waiting[firstWaiting];
+        DropFirst();
+        HandOn(oldest);
     }
-    waiting[waitingCount++] = {button, pressed, isMenu ? openings : 0};
+    waiting[(firstWaiting + waitingCount) % MOST_WAITING] = {button, pressed};
+    ++waitingCount;
     HandOnWaiting();
 }
 
@@ -342,55 +385,60 @@ void WaitKey()
 
 void PressButton(const SDL_Event& event)
 {
-    WatchMenu();
-    const Uint8 button = event.jbutton.button;
-    if (button < BUTTON_COUNT && TickReads(button))
-        HoldBack(button, true);
-    else
-        KeyDown(event);
+    HoldBack(event.jbutton.button, true);
 }
 
 void ReleaseButton(const SDL_Event& event)
 {
-    WatchMenu();
-    const Uint8 button = event.jbutton.button;
-    if (button < BUTTON_COUNT && TickReads(button))
-        HoldBack(button, false);
-    else
-        KeyUp(event);
+    HoldBack(event.jbutton.button, false);
+}
+
+void SetPressRule(void (*rule)())
+{
+    pressRule = rule;
 }
 
 void TickBegins()
 {
-    WatchMenu();
-    ++ticksBegun;
     tickRunning = true;
-    if (!isMenu)
+    tickPress = unseenPress;
+    tickStep = unseenStep;
+    unseenPress = NO_PRESS;
+    unseenStep = false;
+    menuTick = isMenu != 0;
+    if (!menuTick)
         return;
-    // A stale B or Select is hidden from this tick; a fresh one chooses in it
-    // and is stale after it.
-    for (Uint8 button : menuChoosers) {
+    for (Uint8 button : MENU_BUTTONS) {
         Uint8* flag = FlagOf(button);
-        if (*flag && Stale(button)) {
+        if (*flag && handedOn[button] && tickPress != button) {
             hidden[button] = true;
             *flag = 0;
         }
-        if (*flag)
-            spent[button] = true;
+    }
+    if (moveY && stickHandedOn && !tickStep) {
+        directionHidden = true;
+        hiddenMoveY = moveY;
+        moveY = 0;
     }
 }
 
 void TickEnds()
 {
     tickRunning = false;
-    // What this menu tick was not to see comes back while the menu stays
-    // open, so that a B still held when Start closes it acts in play; a New
-    // Game consumes it with the press that chose it.
-    for (Uint8 button : menuChoosers) {
-        if (hidden[button] && isMenu)
-            *FlagOf(button) = 1;
-        hidden[button] = false;
+    tickPress = NO_PRESS;
+    tickStep = false;
+    if (menuTick) {
+        // New Game uses up a hidden B or Select with the press that chose it.
+        for (Uint8 button : MENU_BUTTONS) {
+            if (hidden[button] && isMenu)
+                *FlagOf(button) = 1;
+            hidden[button] = false;
+        }
+        if (directionHidden)
+            moveY = hiddenMoveY;
+        directionHidden = false;
+        if (!isMenu)
+            HoldOver();
     }
-    WatchMenu();
     HandOnWaiting();
 }

@@ -62,15 +62,23 @@ void KeyDown16();
 void AllKeyClear();
 void WaitKey();
 
-// The event loop's way in. Presses and releases of the buttons the tick reads
-// are held back and handed on to the flags in the order made: none while a
-// tick runs (the pause after a move included), and none of a button while its
-// last press has not been seen by a tick, so that every press, however short
-// and however soon after the last, acts exactly once. A tick with the menu open
-// sees a B, Select or X only when it was pressed since the menu opened and has
-// not chosen yet.
+// The event loop's way in. Every press and release is held back and handed on
+// to the flags in the order made. A press of a button the tick acts on waits
+// until a tick has begun since the last such press was handed on, so that
+// every tick sees at most one press and every press, however short and
+// however soon after the last, acts exactly once, after the presses made
+// before it and in the state they left; its release waits for that tick too.
+// Nothing the tick reads is handed on while a tick runs (the pause after a
+// move included). A press that opens or closes the menu (Start, or any press
+// while Start is held) waits likewise for the press before it to be seen; the
+// other buttons are handed on at once.
 void PressButton(const SDL_Event& event);
 void ReleaseButton(const SDL_Event& event);
-// Called by the tick at its start and at its end.
+// The shell's rules, run as each press is handed on, after its flag is set:
+// on the main thread, or on the tick's when the press waited for a tick.
+void SetPressRule(void (*rule)());
+// Called by the tick at its start and at its end. While the menu is open a
+// tick acts only on the press it sees: a B, Select or X held from before and
+// a held direction are hidden from it.
 void TickBegins();
 void TickEnds();

@@ -4,7 +4,6 @@
 #include "game_rules.h"
 #include "input.h"
 #include "layout.h"
-#include "menu.h"
 #include "platform.h"
 #include "platform_image.h"
 #include "render.h"
@@ -99,7 +98,8 @@ struct Line {
 
 std::vector<Line> HelpLines()
 {
-    const std::string y = Name(BUTTON_Y), b = Name(BUTTON_B), x = Name(BUTTON_X);
+    const std::string y = Name(BUTTON_Y), b = Name(BUTTON_B), x = Name(BUTTON_X),
+                      a = Name(BUTTON_A), r = Name(BUTTON_R);
     return {
         {Look::HEADING, "How to play"},
         {Look::TEXT, "Leave as few cards in play as you can: one card left is a"},
@@ -108,7 +108,9 @@ std::vector<Line> HelpLines()
         {Look::TEXT, b + ": select the card under the cursor. " + b + " on a card"},
         {Look::MORE, "one or three places away of the same suit or rank moves"},
         {Look::MORE, "the selected card onto it, and the covered card leaves play."},
-        {Look::TEXT, x + ": drop the selection."},
+        {Look::TEXT, x + ": drop the selection.  " + a + ": take back the last deal or move."},
+        {Look::TEXT, r + ": a hint: the cursor to the next card that can move or,"},
+        {Look::MORE, "with a card selected, to the next card it can go onto."},
         {Look::TEXT, Name(BUTTON_UP) + ": move the cursor, up and down six cards a"},
         {Look::MORE, "line. Going right, it stops at the selected card."},
         {Look::TEXT, "The number under the stock counts the cards in play."},
@@ -248,7 +250,6 @@ void OptionTick()
     if (back) {
         isOption = 0;
         PaintFrame();
-        ShowMenu(1);
     } else {
         ShowOption();
     }

@@ -202,8 +202,7 @@ Uint16 TableColour()
 void PaintFrame()
 {
     DrawPan();
-    if (!isMenu)
-        ShowMenu(0);
+    ShowMenu(isMenu ? 1 : 0);
 }
 
 void PushFrame()

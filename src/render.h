@@ -30,9 +30,9 @@ void DrawPan();
 // The cursor frame around the row's card mx.
 void DrawCursor();
 
-// A frame of play, as every painter shows it: the table view and, while the
-// menu is closed, the menu in its closed look over it. An open menu is painted
-// over the frame by whoever opened it.
+// A frame of play, as every painter shows it: the table view and the menu over
+// it, highlighted while it is open, so that no frame pushed while the menu is
+// open (the one at the end of a move's pause included) hides it.
 void PaintFrame();
 // Shows the whole screen on the display, unless the display already shows
 // this very frame: one identical to the frame pushed last, with nothing

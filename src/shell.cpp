@@ -103,8 +103,11 @@ void StartRule()
         isMenu = 0;
         LeaveOption();
         ShowMenu(0);
-        SDL_RemoveTimer(tmSet);
-        StartTicks();
+        // The menu's Quit has ended the ticks for good.
+        if (!done) {
+            SDL_RemoveTimer(tmSet);
+            StartTicks();
+        }
     }
 }
 
@@ -115,6 +118,15 @@ void VolumeRule()
     if (isVolDOWNkey)
         _VOLUME = static_cast<Sint8>(std::max(_VOLUME - 10, 0));
     Mix_Volume(-1, _VOLUME);
+}
+
+// Runs as a press reaches the flags, in the order the presses were made.
+void PressRule()
+{
+    if (isStartKey)
+        StartRule();
+    else
+        VolumeRule();
 }
 
 }  // namespace
@@ -130,6 +142,7 @@ void CatchSignals()
 int Init()
 {
     PreparePlatform();
+    SetPressRule(PressRule);
     // SDL's own fatal-signal handler would shut SDL down under a running
     // tick; the game's own handlers take its place.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
@@ -196,10 +209,6 @@ void HandleEvent(const SDL_Event& received)
     switch (event.type) {
     case SDL_JOYBUTTONDOWN:
         PressButton(event);
-        if (isStartKey)
-            StartRule();
-        else
-            VolumeRule();
         break;
     case SDL_JOYBUTTONUP:
         ReleaseButton(event);

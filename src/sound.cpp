@@ -14,7 +14,7 @@ struct Embedded {
 const Embedded SOUNDS[] = {
     {iSoundDeal, iSoundDeal_size},       {iSoundSelect, iSoundSelect_size},
     {iSoundMove, iSoundMove_size},       {iSoundNoMove, iSoundNoMove_size},
-    {iSoundPerfect, iSoundPerfect_size},
+    {iSoundPerfect, iSoundPerfect_size}, {iSoundTakeBack, iSoundTakeBack_size},
 };
 constexpr int SOUND_COUNT = sizeof SOUNDS / sizeof SOUNDS[0];
 

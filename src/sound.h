@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-enum class Sound : Uint8 { DEAL, SELECT, MOVE, NO_MOVE, PERFECT };
+enum class Sound : Uint8 { DEAL, SELECT, MOVE, NO_MOVE, PERFECT, TAKE_BACK };
 
 // Each run starts with the sound off; turning it on decodes the sounds.
 void SetSound(bool on);

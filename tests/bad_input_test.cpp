@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game.h"
@@ -257,6 +258,25 @@ TEST_F(BadInputLoop, QuitWithStartPressesQueuedBehindIt)
     EndAndRelease();
 }
 
+TEST_F(BadInput, AFloodPastTheQueueHandsTheOldestOn)
+{
+    // X goes through and waits for a tick to see it; the Y behind it waits,
+    // and taps of Left fill the 64 places behind the Y.
+    Press(BUTTON_X);
+    Press(BUTTON_Y);
+    for (int i = 0; i < 31; ++i)
+        PressAndRelease(BUTTON_LEFT);
+    Press(BUTTON_L);
+    EXPECT_EQ(isYkey, 0) << "the queue holds 64";
+    Release(BUTTON_L);
+    EXPECT_EQ(isYkey, 1) << "one more, and the oldest goes through as it is";
+    for (int tick = 0; tick < 40; ++tick)
+        RunOneTick();
+    EXPECT_EQ(numOfBadak, 5) << "the Y dealt";
+    EXPECT_EQ(mx, 0) << "every Left moved";
+    ExpectInvariants();
+}
+
 TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
 {
     const Sint8 volume = _VOLUME;
@@ -273,6 +293,9 @@ TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
         EXPECT_EQ(isMenu, !wasMenu) << "a release changes nothing";
         EXPECT_EQ(_VOLUME, volume) << "no volume step while Start is held";
         StopTicks();
+        // A tick sees the press, so that the next one need not wait for it.
+        TickBegins();
+        TickEnds();
     }
     Release(BUTTON_START);
     RunOneTick();
@@ -281,6 +304,8 @@ TEST_F(BadInput, StartHeldMakesEveryPressToggleTheMenu)
 
 TEST_F(BadInput, AllTenActionButtonsHeldAtOnce)
 {
+    // R from the cursor on the fourth card: round the row to the third.
+    constexpr Sint16 HINTED = 2;
     const Uint8 buttons[] = {BUTTON_A, BUTTON_B,     BUTTON_X,      BUTTON_Y,     BUTTON_L,
                              BUTTON_R, BUTTON_START, BUTTON_SELECT, BUTTON_VOLUP, BUTTON_VOLDOWN};
     std::vector<int> menuAfter;
@@ -288,18 +313,44 @@ TEST_F(BadInput, AllTenActionButtonsHeldAtOnce)
         Press(button);
         menuAfter.push_back(isMenu);
     }
-    StopTicks();
-    EXPECT_EQ(menuAfter, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0, 1, 0}))
-        << "Start opens the menu, and each press while it is held toggles it";
-    EXPECT_EQ(_VOLUME, 127);
+    EXPECT_EQ(menuAfter, std::vector<int>(10, 0))
+        << "A, which waits for a tick; the rest wait for it, Start too";
+    EXPECT_EQ(isAkey + isBkey + isXkey + isYkey + isRkey + isStartKey, 1);
 
+    // One press of the tick's buttons a tick, in the order made: A finds
+    // nothing to take back, B selects, X drops the selection, Y deals, R goes
+    // to the next card that can move. Start then opens the menu, and Select,
+    // volume up and volume down, each pressed while Start is held, toggle it.
+    struct Seen {
+        Sint16 selected;
+        Uint8 row;
+        Sint16 cursor;
+        bool operator==(const Seen& o) const
+        {
+            return selected == o.selected && row == o.row && cursor == o.cursor;
+        }
+    };
+    std::vector<Seen> seen;
+    for (int tick = 0; tick < 6; ++tick) {
+        RunOneTick();
+        StopTicks();
+        seen.push_back({setX, numOfBadak, mx});
+    }
+    const Sint16 none = NO_SELECTION;
+    EXPECT_TRUE(seen == (std::vector<Seen>{{none, 4, 3},
+                                           {3, 4, 3},
+                                           {none, 4, 3},
+                                           {none, 5, 3},
+                                           {none, 5, HINTED},
+                                           {none, 5, HINTED}}));
+    EXPECT_TRUE(CanMove(HINTED));
+    EXPECT_EQ(isMenu, 0) << "four toggles";
+    EXPECT_EQ(_VOLUME, 127);
+    EXPECT_EQ(isAkey + isYkey + isBkey + isXkey + isRkey, 0) << "the five presses are consumed";
+    EXPECT_EQ(isLkey + isStartKey + isSelectKey + isVolUPkey + isVolDOWNkey, 5);
     RunOneTick();
-    EXPECT_EQ(numOfBadak, 5) << "Y deals";
-    EXPECT_EQ(setX, NO_SELECTION) << "B selects, then X drops the selection";
-    EXPECT_EQ(isYkey + isBkey + isXkey, 0) << "the three presses are consumed";
-    EXPECT_EQ(isAkey + isLkey + isRkey + isStartKey + isSelectKey + isVolUPkey + isVolDOWNkey, 7);
-    RunOneTick();
-    EXPECT_EQ(numOfBadak, 5) << "a held Y deals once";
+    EXPECT_EQ(numOfBadak, 5) << "a held Y deals once, a held A takes back nothing more";
+    EXPECT_EQ(mx, HINTED) << "a held R hints once";
     for (Uint8 button : buttons)
         Release(button);
     RunOneTick();

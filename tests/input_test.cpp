@@ -1,6 +1,8 @@
 // The button flags and the direction vector under the three direction modes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "input.h"
@@ -88,6 +90,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DirectionCase>& param) {
         return std::string(param.param.name);
     });
+
+class DirectionThroughTheGame : public GameTest, public ::testing::WithParamInterface<Sint8> { };
+
+// Every combination of held stick buttons, pressed in through the event
+// handler with the ticks of play between them, and one of them let go again,
+// gives the vector that the mode's own functions give.
+TEST_P(DirectionThroughTheGame, IsTheModesForEveryCombinationHeld)
+{
+    const Sint8 mode = GetParam();
+    InitStick(mode);
+    StartSeeded(2);
+    const auto atRest = [] {
+        for (Uint8 b = BUTTON_UP; b <= BUTTON_UPRIGHT; ++b)
+            KeyUp(ButtonEvent(b, false));
+        moveX = 0;
+        moveY = 0;
+    };
+    for (int held = 1; held < 256; ++held) {
+        std::vector<Uint8> buttons;
+        for (Uint8 b = BUTTON_UP; b <= BUTTON_UPRIGHT; ++b)
+            if (held >> b & 1)
+                buttons.push_back(b);
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", held " << held);
+        atRest();
+        for (Uint8 b : buttons)
+            KeyDown(ButtonEvent(b, true));
+        const std::pair<int, int> pressed{moveX, moveY};
+        KeyUp(ButtonEvent(buttons[0], false));
+        const std::pair<int, int> letGo{moveX, moveY};
+
+        atRest();
+        for (Uint8 b : buttons) {
+            Press(b);
+            RunOneTick();
+        }
+        EXPECT_EQ((std::pair<int, int>{moveX, moveY}), pressed);
+        Release(buttons[0]);
+        RunOneTick();
+        EXPECT_EQ((std::pair<int, int>{moveX, moveY}), letGo);
+        for (Uint8 b : buttons)
+            Release(b);
+        RunOneTick();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DirectionThroughTheGame, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<Sint8>& param) {
+                             return std::string(param.param == 0   ? "FourWay"
+                                                : param.param == 1 ? "EightWay"
+                                                                   : "SixteenWay");
+                         });
 
 TEST(Buttons, EachButtonSetsItsOwnFlagAndReleaseClearsIt)
 {

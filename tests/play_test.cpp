@@ -91,7 +91,49 @@ INSTANTIATE_TEST_SUITE_P(
         // The 8S selected; the deal of the KH drops the selection.
         ReplayCase{"YDropsTheSelection", 7, "@8S B Left*2 @KC Y", 5, 47, 1, none, nullptr},
         // All 48 dealt, then two more Y that find the stock empty.
-        ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr}),
+        ReplayCase{"EmptyStockDealsNothing", 7, "Y*50", 52, 0, 3, none, nullptr},
+        // A takes back, as far as the fresh deal and no further.
+        ReplayCase{"DealTakenBack", 7, "Y A", 4, 48, 3, none, "fresh.png"},
+        ReplayCase{"EveryDealTakenBack", 7, "Y*48 A*49", 4, 48, 3, none, "fresh.png"},
+        // The KD onto the KC taken back: the cursor on the KC as it was, and
+        // the same move made again.
+        ReplayCase{"MoveTakenBackAndMadeAgain", 7,
+                   "Y*10 Left*3 @KD B Down Left*5 @KC B A @KC Left @KD B Down Left*5 @KC B", 13, 38,
+                   1, none, "discard.png"},
+        // The two moves made with the stock empty, then the last deal.
+        ReplayCase{"MovesThenADealTakenBack", 7,
+                   "Y*48 Down*7 Left*2 @4D B Left @8D B Up*7 Right @KC B Left @KD B "
+                   "Down*6 Right*4 @QS A @KD A @8D A @8S",
+                   51, 1, 3, none, nullptr},
+        // The deal of the 7H taken back drops its selection.
+        ReplayCase{"SelectionDroppedByATakeBack", 7, "Y*8 Down @7H B A @8S", 11, 41, 3, none,
+                   nullptr},
+        // Y's flag stays set on an empty stock: the card A puts back is dealt again.
+        ReplayCase{"AYHeldOnTheEmptyStockDealsWhatATakesBack", 7,
+                   "Y*48 hold:Y tick A tick release:Y", 52, 0, 3, none, nullptr},
+        ReplayCase{"TakeBackInTheMenuDoesNothing", 7, "Y Start A Start", 5, 47, 3, none, nullptr},
+        ReplayCase{"TakeBackOnOptionsPageDoesNothing", 7, "Y Start Down B A X Start", 5, 47, 3,
+                   none, nullptr},
+        // R steps through the cards that can move, round the row.
+        ReplayCase{"HintsThenSelect", 7, "Y*8 R @KH R @9H R @JS R @6H R @7H B", 12, 40, 9, 9,
+                   "selected-under-cursor.png"},
+        ReplayCase{"HintsRoundTheRow", 7, "Y*8 R*6 @KD", 12, 40, 0, none, nullptr},
+        ReplayCase{"AHeldHintStepsOnce", 7, "Y*8 R+5 @KH", 12, 40, 4, none, nullptr},
+        // Pressed before a tick has run, A and R act after the presses made
+        // before them and before those made after them, one a tick.
+        ReplayCase{"AMoveAndATakeBackPressedTogether", 7,
+                   "Y*10 Left*3 @KD B Down Left*5 @KC hold:B release:B hold:A release:A tick*2", 14,
+                   38, 1, none, nullptr},
+        ReplayCase{"ATakeBackAndASelectionPressedTogether", 7,
+                   "Y*10 Left*3 @KD B Down Left*5 @KC hold:A release:A hold:B release:B tick*2", 13,
+                   39, 3, 3, nullptr},
+        ReplayCase{"AHintAndASelectionPressedTogether", 7,
+                   "Y*8 hold:R release:R hold:B release:B tick*2 @KH", 12, 40, 4, 4, nullptr},
+        ReplayCase{"ASelectionAndAHintPressedTogether", 7,
+                   "Y*8 hold:B release:B hold:R release:R tick*2 @JS", 12, 40, 6, 3, nullptr},
+        // With the 7H selected, R goes to where it can go.
+        ReplayCase{"HintToWhereTheSelectedCardGoes", 7, "Y*8 Down @7H B R @6H", 12, 40, 8, 9,
+                   nullptr}),
     [](const ::testing::TestParamInfo<ReplayCase>& param) {
         return std::string(param.param.name);
     });

@@ -1,21 +1,279 @@
-// Every press acts exactly once, in the order pressed: quick taps, taps of
-// one button within a tick, presses during a move's pause, and buttons held
-// into the menu. The real event loop and timer thread, with joystick events
-// pushed into the queue; the checks count actions and ticks, not times.
+// Every press acts exactly once, in the order pressed, in the state the
+// presses before it left: quick taps, taps of one button within a tick,
+// presses around Start, a held stick in the menu, presses during a move's
+// pause, and buttons held into the menu. Scripts of presses go through the
+// real event handler and tick, one tick at a time, and the same scripts
+// through the real event loop and timer thread with joystick events pushed
+// into the queue 25 ms apart; the real-time checks count actions and ticks,
+// not times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "game.h"
 #include "input.h"
 #include "menu.h"
+#include "option.h"
+#include "render.h"
 #include "shell.h"
+#include "sound.h"
 #include "support.h"
 
 namespace {
+
+// A script of the player's hands: "Y" taps Y, "+Down" presses the stick down
+// and "-Down" lets it go, "." lets one tick run. Buttons by name: the stick's
+// Up Down Left Right UpLeft UpRight DownLeft DownRight, then A B X Y L R
+// Start Select VolUp VolDown.
+struct Word {
+    Uint8 button;
+    bool press, release, tick;
+};
+
+std::vector<Word> Words(const std::string& script)
+{
+    static const std::map<std::string, Uint8> buttons = {
+        {"Up", BUTTON_UP},
+        {"Down", BUTTON_DOWN},
+        {"Left", BUTTON_LEFT},
+        {"Right", BUTTON_RIGHT},
+        {"UpLeft", BUTTON_UPLEFT},
+        {"UpRight", BUTTON_UPRIGHT},
+        {"DownLeft", BUTTON_DOWNLEFT},
+        {"DownRight", BUTTON_DOWNRIGHT},
+        {"A", BUTTON_A},
+        {"B", BUTTON_B},
+        {"X", BUTTON_X},
+        {"Y", BUTTON_Y},
+        {"L", BUTTON_L},
+        {"R", BUTTON_R},
+        {"Start", BUTTON_START},
+        {"Select", BUTTON_SELECT},
+        {"VolUp", BUTTON_VOLUP},
+        {"VolDown", BUTTON_VOLDOWN},
+    };
+    std::vector<Word> words;
+    std::istringstream in(script);
+    for (std::string word; in >> word;) {
+        if (word == ".") {
+            words.push_back({0, false, false, true});
+            continue;
+        }
+        const bool press = word[0] != '-', release = word[0] != '+';
+        const std::string name = press && release ? word : word.substr(1);
+        const auto found = buttons.find(name);
+        if (found == buttons.end()) {
+            ADD_FAILURE() << "no button is called " << name;
+            continue;
+        }
+        words.push_back({found->second, press, release, false});
+    }
+    return words;
+}
+
+// Where a script leaves the game, in the order of OUTCOME_NAMES; -1 where a
+// case does not care.
+using Outcome = std::array<int, 8>;
+const char* const OUTCOME_NAMES[] = {"menu open",        "page open", "menu item", "done",
+                                     "cards in the row", "selected",  "cursor",    "sound on"};
+
+Outcome Now()
+{
+    return {isMenu, isOption, _currMenu, done, numOfBadak, setX, mx, SoundIsOn()};
+}
+
+void ExpectOutcome(const Outcome& want, const Outcome& got)
+{
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] >= 0) {
+            EXPECT_EQ(got[i], want[i]) << OUTCOME_NAMES[i];
+        }
+    }
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    Sint16 selected;  // the selection before the script
+    Outcome outcome;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptCase& c)
+{
+    return out << c.name << ": " << c.script;
+}
+
+constexpr int ANY = -1;
+constexpr int NONE = NO_SELECTION;
+
+// The row is the seeded deal of the fixture with two more cards dealt, the
+// cursor on its last card; the menu closed on New Game.
+const ScriptCase scripts[] = {
+    // Presses around Start act on the side of it they were made on.
+    {"YThenStartDealsThenOpens", "Y Start . .", NONE, {1, 0, 0, 0, 7, NONE, 5, ANY}},
+    {"YMadeInTheMenuDealsNothing", "Start Y Start . . .", NONE, {0, 0, 0, 0, 6, NONE, ANY, ANY}},
+    {"BMadeInTheMenuSelectsNothing",
+     "Start Down . B Start . . .",
+     NONE,
+     {0, 0, 1, 0, 6, NONE, ANY, ANY}},
+    {"BMadeInTheMenuChoosesNewGame", "Start B Start . . .", NONE, {1, 0, 0, 0, 4, NONE, 3, ANY}},
+    {"YHeldWhenTheMenuClosesDeals",
+     "Start +Y Start . . -Y .",
+     NONE,
+     {0, 0, 0, 0, 7, ANY, ANY, ANY}},
+    {"XHeldWhenTheMenuClosesDropsBeforeALaterB",
+     "Start +X Start B . . . -X .",
+     2,
+     {0, 0, 0, 0, 6, 5, 5, ANY}},
+    // Presses of different buttons act in the order made, in one tick or not.
+    {"XThenBSelects", "X B . . .", 2, {0, 0, 0, 0, 6, 5, 5, ANY}},
+    {"BThenXDrops", "B X . . .", NONE, {0, 0, 0, 0, 6, NONE, 5, ANY}},
+    {"LeftThenBSelectsTheCardMovedTo", "Left B . . .", NONE, {0, 0, 0, 0, 6, 4, 4, ANY}},
+    {"BThenYDealsAfterTheSelection", "B Y . . .", NONE, {0, 0, 0, 0, 7, NONE, 5, ANY}},
+    // A held stick steps the menu once per press of it.
+    {"DownHeldThenBChoosesOption",
+     "Start . +Down . . B . . -Down .",
+     NONE,
+     {1, 1, 1, 0, ANY, ANY, ANY, 0}},
+    {"OtherButtonsDoNotStepAgain",
+     "Start . +Down . A . L . VolDown . R . Start . Start . -Down .",
+     NONE,
+     {1, 0, 1, 0, ANY, ANY, ANY, ANY}},
+    {"AnotherDirectionDoesNotStepAgain",
+     "Start . +Down . +Left . -Left . +Up . -Up . -Down .",
+     NONE,
+     {1, 0, 1, 0, ANY, ANY, ANY, ANY}},
+    {"EachPressStepsOnce",
+     "Start . Down . Down . +Down . -Down . Up .",
+     NONE,
+     {1, 0, 2, 0, ANY, ANY, ANY, ANY}},
+    {"DownHeldInPlayDoesNotStepTheMenu",
+     "+Down . . Start . . . -Down .",
+     NONE,
+     {1, 0, 0, 0, ANY, ANY, ANY, ANY}},
+    {"DownHeldOnThePageBGoesBack",
+     "Start . Down . B . +Down . . B . . -Down .",
+     NONE,
+     {1, 0, 1, 0, ANY, ANY, ANY, 0}},
+};
+
+class ScriptsOneTickAtATime : public GameTest, public ::testing::WithParamInterface<ScriptCase> {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        StartSeeded(21);
+        DealFromStock();
+        DealFromStock();
+        mx = 5;
+    }
+};
+
+TEST_P(ScriptsOneTickAtATime, EndAsThePlayerMeant)
+{
+    setX = GetParam().selected;
+    for (const Word& w : Words(GetParam().script)) {
+        if (w.tick) {
+            RunOneTick();
+            // A Start closing the menu starts the timer; the ticks here run
+            // one at a time.
+            StopTicks();
+            continue;
+        }
+        if (w.press)
+            Press(w.button);
+        if (w.release)
+            Release(w.button);
+        StopTicks();
+    }
+    ExpectOutcome(GetParam().outcome, Now());
+    ExpectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ScriptsOneTickAtATime, ::testing::ValuesIn(scripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+class ScriptsInRealTime : public RealTimeGame, public ::testing::WithParamInterface<ScriptCase> {
+protected:
+    void SetUp() override
+    {
+        RealTimeGame::SetUp();
+        DealFromStock();
+        DealFromStock();
+        mx = 5;
+    }
+};
+
+TEST_P(ScriptsInRealTime, EndAsThePlayerMeant)
+{
+    setX = GetParam().selected;
+    Outcome outcome{};
+    RunGameWith([&] {
+        for (const Word& w : Words(GetParam().script)) {
+            if (w.tick) {
+                AfterTicks(1);
+                continue;
+            }
+            if (w.press)
+                Push(ButtonEvent(w.button, true));
+            if (w.release)
+                Push(ButtonEvent(w.button, false));
+            SDL_Delay(25);
+        }
+        AfterTicks(2);
+        outcome = Locked(Now);
+        Push(QuitEvent());
+    });
+    // A B that chose the menu's New Game deals from the clock.
+    ExpectOutcome(GetParam().outcome, outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ScriptsInRealTime, ::testing::ValuesIn(scripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+class MovePause : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InitStick(0);
+        StartSeeded(21);
+    }
+};
+
+TEST_F(MovePause, AMenuOpenedInThePauseIsOnTheFrameItEndsWith)
+{
+    LayRow({"5S", "9D", "2H", "5C"});
+    setX = 0;  // the five of spades, three places left of the cursor
+    movePause = 1000;
+    PressAndRelease(BUTTON_B);
+    std::thread tick(RunOneTick);
+    // The tick lets go of the lock for the pause, so this sees the move.
+    EXPECT_TRUE(WaitFor([] { return numOfCard == 51; }));
+    Locked([] {
+        PressAndRelease(BUTTON_START);
+        return 0;
+    });
+    tick.join();
+    EXPECT_EQ(isMenu, 1);
+    const std::vector<Uint16> shown = ScreenCopy();
+    DrawPan();
+    ShowMenu(1);
+    EXPECT_TRUE(shown == ScreenCopy()) << "the frame the pause ends with hides the menu";
+}
 
 class PlayPresses : public RealTimeGame {
 protected:

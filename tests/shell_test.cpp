@@ -56,10 +56,14 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
     EXPECT_EQ(_VOLUME, 50);
     EXPECT_EQ(MixerVolume(), 50) << "every press sets the mixer's volume";
 
+    // Presses act in the order made: the next one after a B waits for the
+    // tick that sees it.
+    RunOneTick();
     Press(BUTTON_VOLUP);
     PressAndRelease(BUTTON_B);
     EXPECT_EQ(_VOLUME, 70) << "a held volume button steps again on another press";
     Release(BUTTON_VOLUP);
+    RunOneTick();
 
     Press(BUTTON_VOLUP);
     Press(BUTTON_VOLDOWN);
@@ -93,16 +97,19 @@ TEST_F(Shell, PressesWhileStartIsHeldToggleTheMenuAndLeaveTheVolume)
 
 TEST_F(Shell, EventsQueuedBehindAQuitAreStillHandled)
 {
-    SDL_Event events[] = {ButtonEvent(BUTTON_X, true), SDL_Event{}, ButtonEvent(BUTTON_B, true),
-                          ButtonEvent(BUTTON_VOLDOWN, true)};
+    SDL_Event events[] = {ButtonEvent(BUTTON_X, true), SDL_Event{},
+                          ButtonEvent(BUTTON_VOLDOWN, true), ButtonEvent(BUTTON_B, true)};
     events[1].type = SDL_QUIT;
     for (SDL_Event& e : events)
         SDL_PushEvent(&e);
     EventLoop();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(isXkey, 1);
-    EXPECT_EQ(isBkey, 1);
     EXPECT_EQ(_VOLUME, 117);
+    EXPECT_EQ(isBkey, 0) << "the B waits for a tick to see the X";
+    TickBegins();
+    TickEnds();
+    EXPECT_EQ(isBkey, 1);
 }
 
 TEST_F(Shell, DoneFromTheTickEndsTheLoopWithoutAnEvent)

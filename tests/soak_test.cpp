@@ -42,9 +42,10 @@ std::vector<Second> Feed(int seconds)
         const Uint32 end = SDL_GetTicks() + 1000;
         while (SDL_GetTicks() < end) {
             // Start is left out: with the menu open, a press of B or Select
-            // on Quit would end the run early.
+            // on Quit would end the run early. So is A: a move taken back
+            // would take one off the count of moves but not its pause.
             Uint8 button = static_cast<Uint8>(random() % BUTTON_COUNT);
-            if (button == BUTTON_START)
+            if (button == BUTTON_START || button == BUTTON_A)
                 button = BUTTON_CLICK;
             SDL_Event event = ButtonEvent(button, random() % 2);
             SDL_PushEvent(&event);

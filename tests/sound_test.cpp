@@ -13,6 +13,7 @@
 #include "assets.h"
 #include "game.h"
 #include "input.h"
+#include "menu.h"
 #include "shell.h"
 #include "sound.h"
 #include "support.h"
@@ -210,7 +211,21 @@ INSTANTIATE_TEST_SUITE_P(Sounds, EveryAction,
                                                           numOfCard = 2;
                                                           B(1, 0);
                                                       },
-                                                      iSoundPerfect_size}),
+                                                      iSoundPerfect_size},
+                                           ActionCase{"TakeBack",
+                                                      [] {
+                                                          DealFromStock();
+                                                          isAkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundTakeBack_size},
+                                           ActionCase{"HintWithNoCardToShow",
+                                                      [] {
+                                                          LayRow({"2H", "5S", "9D", "KC"});
+                                                          isRkey = 1;
+                                                          RunOneTick();
+                                                      },
+                                                      iSoundNoMove_size}),
                          [](const ::testing::TestParamInfo<ActionCase>& param) {
                              return param.param.name;
                          });
@@ -227,25 +242,72 @@ TEST_F(SoundOut, WithTheSoundOffTheOutputStaysSilent)
     EXPECT_GT(written, size_t(RATE / 10)) << "the mixer played silence all along";
 }
 
-TEST_F(SoundOut, TheVolumeButtonsSetHowLoudAMoveSounds)
+TEST_F(SoundOut, NothingToTakeBackAndAHintThatFindsACardAreSilent)
 {
     SetSound(true);
+    isAkey = 1;
+    RunOneTick();
     LayRow({"2H", "5S", "9C", "5C"});
-    B(3, 2);
+    mx = 0;
+    isRkey = 1;
+    RunOneTick();
+    ASSERT_EQ(mx, 2) << "the hint found a card";
+    size_t written = 0;
+    EXPECT_TRUE(Heard(written).empty());
+}
+
+TEST_F(SoundOut, TurnedOnAndOffAgainOnThePageTheGameIsSilent)
+{
+    isMenu = 1;
+    _currMenu = MENU_OPTION;
+    Replay("B B");  // Option's page, then the sound on, which says so
+    ASSERT_TRUE(SoundIsOn());
     PlayOut();
-    for (int i = 0; i < 7; ++i) {
-        Press(BUTTON_VOLDOWN);
-        Release(BUTTON_VOLDOWN);
-    }
-    ASSERT_EQ(_VOLUME, 57);
+    Replay("B Start");  // off again, and back to the game
+    ASSERT_FALSE(SoundIsOn());
+    ASSERT_EQ(isMenu, 0);
+    Replay("Y");
     LayRow({"2H", "5S", "9C", "5C"});
+    B(3, 1);
     B(3, 2);
     size_t written = 0;
+    EXPECT_EQ(Heard(written).size(), 1u) << "only the sound of turning it on";
+}
+
+TEST_F(SoundOut, TheVolumeButtonsSetHowLoudEverySoundIs)
+{
+    SetSound(true);
+    // A move alone; a deal and a selection in one tick, two sounds at once on
+    // two of the mixer's channels.
+    const auto move = [] {
+        LayRow({"2H", "5S", "9C", "5C"});
+        B(3, 2);
+        PlayOut();
+    };
+    const auto dealAndSelect = [] {
+        isYkey = 1;
+        isBkey = 1;
+        RunOneTick();
+        PlayOut();
+    };
+    move();
+    dealAndSelect();
+    for (int i = 0; i < 7; ++i)
+        PressAndRelease(BUTTON_VOLDOWN);
+    ASSERT_EQ(_VOLUME, 57);
+    move();
+    dealAndSelect();
+    size_t written = 0;
     const std::vector<Stretch> heard = Heard(written);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_NEAR(heard[1].frames, heard[0].frames, RATE / 100);
-    EXPECT_NEAR(static_cast<double>(heard[1].peak) / heard[0].peak, 57.0 / 127, 0.01)
-        << heard[0].peak << " at 127, " << heard[1].peak << " at 57";
+    ASSERT_EQ(heard.size(), 4u);
+    for (int sound = 0; sound < 2; ++sound) {
+        const Stretch& loud = heard[sound];
+        const Stretch& low = heard[sound + 2];
+        EXPECT_NEAR(low.frames, loud.frames, RATE / 100) << (sound ? "the two" : "the move");
+        EXPECT_NEAR(static_cast<double>(low.peak) / loud.peak, 57.0 / 127, 0.01)
+            << (sound ? "the two: " : "the move: ") << loud.peak << " at 127, " << low.peak
+            << " at 57";
+    }
 }
 
 TEST(Sounds, RegeneratingGivesTheCommittedBytes)
@@ -253,7 +315,8 @@ TEST(Sounds, RegeneratingGivesTheCommittedBytes)
     const std::string out = TempDir();
     const std::string command = ProgramCommand(SOUNDGEN_PROGRAM) + " " SOURCE_DIR "/sounds " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* name : {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav"}) {
+    for (const char* name :
+         {"deal.wav", "select.wav", "move.wav", "no-move.wav", "perfect.wav", "take-back.wav"}) {
         std::ifstream made(out + "/" + name, std::ios::binary);
         std::ifstream committed(std::string(SOURCE_DIR "/assets/") + name, std::ios::binary);
         const std::string a{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};

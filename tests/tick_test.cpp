@@ -178,6 +178,24 @@ TEST_F(Tick, YThenBInOneTickSelectsUnderTheCursor)
     EXPECT_EQ(setX, 2);
 }
 
+// Flags set together (buttons held when the menu closes) act in the tick's
+// order: A takes back the deal of the same tick, R hints from what B selected.
+TEST_F(Tick, AAndRInOneTickActAfterTheOthers)
+{
+    isYkey = 1;
+    isAkey = 1;
+    RunOneTick();
+    EXPECT_EQ(numOfBadak, 4) << "dealt, then taken back";
+    EXPECT_EQ(numOfDeck, 48);
+    LayRow({"5S", "9D", "2H", "5C"});
+    mx = 0;
+    isBkey = 1;
+    isRkey = 1;
+    RunOneTick();
+    EXPECT_EQ(setX, 0);
+    EXPECT_EQ(mx, 3) << "the 5S selected, then R to the 5C it can go onto";
+}
+
 TEST_F(Tick, BThenXInOneTickLeavesNothingSelected)
 {
     isBkey = 1;

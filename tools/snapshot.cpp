@@ -289,8 +289,6 @@ int main(int argc, char** argv)
         OpenOption();
         currOption = static_cast<Uint8>(options.optionLine);
         ShowOption();
-    } else if (isMenu) {
-        ShowMenu(1);
     }
 
     int width = 0, height = 0;
