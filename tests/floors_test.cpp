@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,15 +20,19 @@ using Graph = std::map<std::string, std::set<std::string>>;
 Graph IncludeGraph()
 {
     Graph graph;
-    const std::regex include("^#include \"([a-z_]+)\\.h\"");
+    const std::string include = "#include \"";
     for (const auto& entry : std::filesystem::directory_iterator(SOURCE_DIR "/src")) {
         const std::string name = entry.path().stem().string();
         graph[name];
         std::ifstream in(entry.path());
-        std::smatch match;
-        for (std::string line; std::getline(in, line);)
-            if (std::regex_search(line, match, include) && match[1] != name)
-                graph[name].insert(match[1]);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(include, 0) != 0)
+                continue;
+            const size_t end = line.find(".h\"", include.size());
+            const std::string included = line.substr(include.size(), end - include.size());
+            if (end != std::string::npos && included != name)
+                graph[name].insert(included);
+        }
     }
     return graph;
 }
