@@ -90,7 +90,6 @@ struct Waiting {
 // More than a player can press in the ticks it takes to work off.
 constexpr int MOST_WAITING = 64;
 Waiting waiting[MOST_WAITING];
-int firstWaiting;
 int waitingCount;
 
 // The press of a tick button handed on that no tick has begun after yet, and
@@ -186,19 +185,34 @@ void HandOn(const Waiting& w)
         HoldOver();
 }
 
-void DropFirst()
+void Remove(int at)
 {
-    firstWaiting = (firstWaiting + 1) % MOST_WAITING;
     --waitingCount;
+    for (int i = at; i < waitingCount; ++i)
+        waiting[i] = waiting[i + 1];
+}
+
+// A release whose press a tick has seen waits only for the running tick to
+// end; what the tick does not read (Start in the pause after a move) goes
+// past it.
+bool WaitsOnlyForTheTick(const Waiting& w)
+{
+    return tickRunning && !w.pressed && IsTickButton(w.button) && unseenPress != w.button;
 }
 
 // Hands on, in the order made, what may reach the flags now.
 void HandOnWaiting()
 {
-    while (waitingCount > 0 && MayGo(waiting[firstWaiting])) {
-        const Waiting w = waiting[firstWaiting];
-        DropFirst();
-        HandOn(w);
+    for (int i = 0; i < waitingCount;) {
+        const Waiting w = waiting[i];
+        if (MayGo(w)) {
+            Remove(i);
+            HandOn(w);
+        } else if (WaitsOnlyForTheTick(w)) {
+            ++i;
+        } else {
+            return;
+        }
     }
 }
 
@@ -206,12 +220,11 @@ void HoldBack(Uint8 button, bool pressed)
 {
     if (waitingCount == MOST_WAITING) {
         // A flood beyond any player's hands: the oldest goes through as it is.
-        const Waiting oldest = waiting[firstWaiting];
-        DropFirst();
+        const Waiting oldest = waiting[0];
+        Remove(0);
         HandOn(oldest);
     }
-    waiting[(firstWaiting + waitingCount) % MOST_WAITING] = {button, pressed};
-    ++waitingCount;
+    waiting[waitingCount++] = {button, pressed};
     HandOnWaiting();
 }
 

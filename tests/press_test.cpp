@@ -30,7 +30,9 @@
 namespace {
 
 // A script of the player's hands: "Y" taps Y, "+Down" presses the stick down
-// and "-Down" lets it go, "." lets one tick run. Buttons by name: the stick's
+// and "-Down" lets it go, "." lets one tick run. Unlike Replay's, a tap here
+// is not followed by a tick, so that presses can be made within one tick,
+// and the same script runs in real time, its inputs 25 ms apart. Buttons by name: the stick's
 // Up Down Left Right UpLeft UpRight DownLeft DownRight, then A B X Y L R
 // Start Select VolUp VolDown.
 struct Word {
@@ -165,6 +167,14 @@ const ScriptCase scripts[] = {
      {1, 0, 1, 0, ANY, ANY, ANY, 0}},
 };
 
+// The table the scripts start from, on the fixtures' seeded deal.
+void TwoMoreDealt()
+{
+    DealFromStock();
+    DealFromStock();
+    mx = 5;
+}
+
 class ScriptsOneTickAtATime : public GameTest, public ::testing::WithParamInterface<ScriptCase> {
 protected:
     void SetUp() override
@@ -172,9 +182,7 @@ protected:
         GameTest::SetUp();
         InitStick(0);
         StartSeeded(21);
-        DealFromStock();
-        DealFromStock();
-        mx = 5;
+        TwoMoreDealt();
     }
 };
 
@@ -209,9 +217,7 @@ protected:
     void SetUp() override
     {
         RealTimeGame::SetUp();
-        DealFromStock();
-        DealFromStock();
-        mx = 5;
+        TwoMoreDealt();
     }
 };
 
@@ -263,11 +269,12 @@ TEST_F(MovePause, AMenuOpenedInThePauseIsOnTheFrameItEndsWith)
     std::thread tick(RunOneTick);
     // The tick lets go of the lock for the pause, so this sees the move.
     EXPECT_TRUE(WaitFor([] { return numOfCard == 51; }));
-    Locked([] {
+    const Uint8 openInThePause = Locked([] {
         PressAndRelease(BUTTON_START);
-        return 0;
+        return isMenu;
     });
     tick.join();
+    EXPECT_EQ(openInThePause, 1) << "the B's release, which waits for the tick, holds Start back";
     EXPECT_EQ(isMenu, 1);
     const std::vector<Uint16> shown = ScreenCopy();
     DrawPan();
