@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -32,9 +31,8 @@ namespace {
 // A script of the player's hands: "Y" taps Y, "+Down" presses the stick down
 // and "-Down" lets it go, "." lets one tick run. Unlike Replay's, a tap here
 // is not followed by a tick, so that presses can be made within one tick,
-// and the same script runs in real time, its inputs 25 ms apart. Buttons by name: the stick's
-// Up Down Left Right UpLeft UpRight DownLeft DownRight, then A B X Y L R
-// Start Select VolUp VolDown.
+// and the same script runs in real time, its inputs 25 ms apart. Buttons go
+// by the names Replay's scripts give them (ButtonNamed).
 struct Word {
     Uint8 button;
     bool press, release, tick;
@@ -42,26 +40,6 @@ struct Word {
 
 std::vector<Word> Words(const std::string& script)
 {
-    static const std::map<std::string, Uint8> buttons = {
-        {"Up", BUTTON_UP},
-        {"Down", BUTTON_DOWN},
-        {"Left", BUTTON_LEFT},
-        {"Right", BUTTON_RIGHT},
-        {"UpLeft", BUTTON_UPLEFT},
-        {"UpRight", BUTTON_UPRIGHT},
-        {"DownLeft", BUTTON_DOWNLEFT},
-        {"DownRight", BUTTON_DOWNRIGHT},
-        {"A", BUTTON_A},
-        {"B", BUTTON_B},
-        {"X", BUTTON_X},
-        {"Y", BUTTON_Y},
-        {"L", BUTTON_L},
-        {"R", BUTTON_R},
-        {"Start", BUTTON_START},
-        {"Select", BUTTON_SELECT},
-        {"VolUp", BUTTON_VOLUP},
-        {"VolDown", BUTTON_VOLDOWN},
-    };
     std::vector<Word> words;
     std::istringstream in(script);
     for (std::string word; in >> word;) {
@@ -71,12 +49,12 @@ std::vector<Word> Words(const std::string& script)
         }
         const bool press = word[0] != '-', release = word[0] != '+';
         const std::string name = press && release ? word : word.substr(1);
-        const auto found = buttons.find(name);
-        if (found == buttons.end()) {
+        Uint8 button = 0;
+        if (!ButtonNamed(name, button)) {
             ADD_FAILURE() << "no button is called " << name;
             continue;
         }
-        words.push_back({found->second, press, release, false});
+        words.push_back({button, press, release, false});
     }
     return words;
 }

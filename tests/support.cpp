@@ -196,15 +196,27 @@ void PressAndRelease(Uint8 button)
     Release(button);
 }
 
-namespace {
-
 bool ButtonNamed(const std::string& name, Uint8& button)
 {
     static const std::pair<const char*, Uint8> names[] = {
-        {"Y", BUTTON_Y},         {"B", BUTTON_B},           {"X", BUTTON_X},
-        {"A", BUTTON_A},         {"L", BUTTON_L},           {"R", BUTTON_R},
-        {"Start", BUTTON_START}, {"Select", BUTTON_SELECT}, {"Up", BUTTON_UP},
-        {"Down", BUTTON_DOWN},   {"Left", BUTTON_LEFT},     {"Right", BUTTON_RIGHT},
+        {"Y", BUTTON_Y},
+        {"B", BUTTON_B},
+        {"X", BUTTON_X},
+        {"A", BUTTON_A},
+        {"L", BUTTON_L},
+        {"R", BUTTON_R},
+        {"Start", BUTTON_START},
+        {"Select", BUTTON_SELECT},
+        {"Up", BUTTON_UP},
+        {"Down", BUTTON_DOWN},
+        {"Left", BUTTON_LEFT},
+        {"Right", BUTTON_RIGHT},
+        {"UpLeft", BUTTON_UPLEFT},
+        {"UpRight", BUTTON_UPRIGHT},
+        {"DownLeft", BUTTON_DOWNLEFT},
+        {"DownRight", BUTTON_DOWNRIGHT},
+        {"VolUp", BUTTON_VOLUP},
+        {"VolDown", BUTTON_VOLDOWN},
     };
     for (const auto& [known, number] : names)
         if (name == known) {
@@ -213,6 +225,8 @@ bool ButtonNamed(const std::string& name, Uint8& button)
         }
     return false;
 }
+
+namespace {
 
 // One input of a replay and the ticks after it: a press, a release at once
 // (a tap), and a release after the ticks (a hold).

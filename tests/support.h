@@ -62,6 +62,11 @@ void Release(Uint8 button);
 // A press and its release, one after the other, as the event loop takes them.
 void PressAndRelease(Uint8 button);
 
+// The button a script calls by this name: the stick's Up Down Left Right
+// UpLeft UpRight DownLeft DownRight, then A B X Y L R Start Select VolUp
+// VolDown. False for a name no button has.
+bool ButtonNamed(const std::string& name, Uint8& button);
+
 // Plays a script of the player's buttons through the real event handling with
 // the ticks run one at a time (RunOneTick): every test that drives buttons
 // tick by tick speaks this. Its words, separated by spaces:
