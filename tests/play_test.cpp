@@ -18,62 +18,17 @@
 #include "menu.h"
 #include "option.h"
 #include "render.h"
+#include "replay.h"
 #include "shell.h"
 #include "support.h"
 
 namespace {
 
-Uint8 ButtonOfLetter(char letter)
-{
-    switch (letter) {
-    case 'Y':
-        return BUTTON_Y;
-    case 'B':
-        return BUTTON_B;
-    case 'X':
-        return BUTTON_X;
-    case 'U':
-        return BUTTON_UP;
-    case 'D':
-        return BUTTON_DOWN;
-    case 'L':
-        return BUTTON_LEFT;
-    case 'R':
-        return BUTTON_RIGHT;
-    case 'S':
-        return BUTTON_START;
-    case 'E':
-        return BUTTON_SELECT;
-    default:
-        ADD_FAILURE() << "no button is written '" << letter << "'";
-        return BUTTON_CLICK;
-    }
-}
-
-// Plays a script: words such as "Y" (a tap, then a tick), "L*3" (three taps)
-// or "L+5" (L held for five ticks, then released). Y B X deal, select and
-// cancel, U D L R are the stick, S is Start and E Select.
+// Plays a script of the shared replay words (tools/replay.h).
 void Replay(const std::string& script)
 {
-    std::istringstream words(script);
-    for (std::string word; words >> word;) {
-        const Uint8 button = ButtonOfLetter(word[0]);
-        const bool held = word.size() > 2 && word[1] == '+';
-        const int times = word.size() > 2 ? std::atoi(word.c_str() + 2) : 1;
-        for (int i = 0; i < (held ? 1 : times); ++i) {
-            const Uint8 wasMenu = isMenu;
-            Press(button);
-            if (!held)
-                Release(button);
-            // Closing the menu starts the timer; a replay runs its ticks itself.
-            if (wasMenu && !isMenu)
-                StopTicks();
-            for (int tick = 0; tick < (held ? times : 1); ++tick)
-                RunOneTick();
-            if (held)
-                Release(button);
-        }
-    }
+    std::string error;
+    EXPECT_TRUE(::Replay(script, error)) << error;
 }
 
 struct ReplayCase {

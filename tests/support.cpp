@@ -162,16 +162,6 @@ void LayRow(const std::vector<const char*>& names)
     setX = NO_SELECTION;
 }
 
-SDL_Event ButtonEvent(Uint8 button, bool pressed)
-{
-    SDL_Event event{};
-    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = 0;
-    event.jbutton.button = button;
-    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
 void Press(Uint8 button)
 {
     HandleEvent(ButtonEvent(button, true));

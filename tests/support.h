@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game.h"
+#include "replay.h"
 #include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
@@ -53,8 +54,6 @@ Card CardOf(const char* name);
 // stock, every card still in exactly one place).
 void LayRow(const std::vector<const char*>& names);
 
-// A press or a release of a console button, as the event loop takes it.
-SDL_Event ButtonEvent(Uint8 button, bool pressed);
 void Press(Uint8 button);
 void Release(Uint8 button);
 
