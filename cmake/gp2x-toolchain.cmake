@@ -1,60 +1,41 @@
-# Cross-compiling the game for the GP2X (ARM920T, soft float, ARM Linux):
+# Cross-compiling the game for the GP2X (ARM920T = ARMv4T, soft float, Linux
+# 2.4 with old-ABI system calls) on the console runtime and SDL stack that
+# scripts/gp2x-runtime.sh and scripts/gp2x-sdl.sh build; `make gp2x` does it
+# all:
 #
 #   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake \
-#         -DGP2X_PREFIX=arm-open2x-linux- -DGP2X_ROOT=/opt/open2x
+#         -DGP2X_SYSROOT=build-gp2x/console/sysroot
 #   cmake --build build-gp2x --target gp2x
 #
-# GP2X_PREFIX is the tools' prefix, GP2X_ROOT the folder holding bin/ with the
-# tools (empty when they are on PATH) and GP2X_SYSROOT the target's root with
-# SDL 1.2, SDL_image and SDL_mixer built for the console, their static
-# libraries and pkg-config files under usr/lib, or under usr/lib/TRIPLE as in
-# Debian's multiarch layout (TRIPLE: the prefix without its last dash). All
-# three may also come from the environment. The compiler must know C++17.
+# GP2X_SYSROOT (also from the environment) holds the runtime: its compiler
+# wrappers in bin/ (Debian's arm-linux-gnueabi compilers on the runtime's
+# headers and libraries alone, for -march=armv4t -marm -mfloat-abi=soft,
+# linking statically), its libraries under usr/lib and their pkg-config
+# files under usr/lib/pkgconfig.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 # try_compile reads this file again in a project of its own.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GP2X_PREFIX GP2X_ROOT GP2X_SYSROOT)
-
-if(NOT DEFINED GP2X_PREFIX)
-  if(DEFINED ENV{GP2X_PREFIX})
-    set(GP2X_PREFIX $ENV{GP2X_PREFIX})
-  else()
-    set(GP2X_PREFIX arm-open2x-linux-)
-  endif()
-endif()
-if(NOT DEFINED GP2X_ROOT)
-  set(GP2X_ROOT "$ENV{GP2X_ROOT}")
-endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GP2X_SYSROOT)
 if(NOT DEFINED GP2X_SYSROOT)
   set(GP2X_SYSROOT "$ENV{GP2X_SYSROOT}")
 endif()
-set(GP2X_PREFIX "${GP2X_PREFIX}" CACHE STRING "Prefix of the GP2X cross tools")
-set(GP2X_ROOT "${GP2X_ROOT}" CACHE PATH "Folder whose bin/ holds the GP2X cross tools")
-set(GP2X_SYSROOT "${GP2X_SYSROOT}" CACHE PATH "The console's root with its libraries")
-
-if(GP2X_ROOT)
-  set(tools ${GP2X_ROOT}/bin/${GP2X_PREFIX})
-else()
-  set(tools ${GP2X_PREFIX})
+if(NOT GP2X_SYSROOT)
+  message(FATAL_ERROR "GP2X_SYSROOT: the console runtime (scripts/gp2x-runtime.sh)")
 endif()
-set(CMAKE_C_COMPILER ${tools}gcc)
-set(CMAKE_CXX_COMPILER ${tools}g++)
-set(CMAKE_AR ${tools}ar CACHE FILEPATH "")
-set(CMAKE_RANLIB ${tools}ranlib CACHE FILEPATH "")
-set(CMAKE_STRIP ${tools}strip CACHE FILEPATH "")
+get_filename_component(GP2X_SYSROOT "${GP2X_SYSROOT}" ABSOLUTE)
+set(GP2X_SYSROOT "${GP2X_SYSROOT}" CACHE PATH "The console runtime and SDL stack")
 
-set(CMAKE_C_FLAGS_INIT "-mcpu=arm920t -mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-mcpu=arm920t -mfloat-abi=soft")
+set(CMAKE_C_COMPILER ${GP2X_SYSROOT}/bin/arm-gp2x-linux-gcc)
+set(CMAKE_CXX_COMPILER ${GP2X_SYSROOT}/bin/arm-gp2x-linux-g++)
+set(CMAKE_AR arm-linux-gnueabi-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB arm-linux-gnueabi-ranlib CACHE FILEPATH "")
+set(CMAKE_STRIP arm-linux-gnueabi-strip CACHE FILEPATH "")
 
-if(GP2X_SYSROOT)
-  set(CMAKE_SYSROOT ${GP2X_SYSROOT})
-  set(CMAKE_FIND_ROOT_PATH ${GP2X_SYSROOT})
-  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${GP2X_SYSROOT})
-  string(REGEX REPLACE "-$" "" triple "${GP2X_PREFIX}")
-  set(ENV{PKG_CONFIG_LIBDIR} ${GP2X_SYSROOT}/usr/lib/pkgconfig:${GP2X_SYSROOT}/usr/lib/${triple}/pkgconfig:${GP2X_SYSROOT}/usr/share/pkgconfig)
-endif()
+set(CMAKE_FIND_ROOT_PATH ${GP2X_SYSROOT})
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${GP2X_SYSROOT})
+set(ENV{PKG_CONFIG_LIBDIR} ${GP2X_SYSROOT}/usr/lib/pkgconfig)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include "menu.h"
+#include "platform.h"
 
 Sint8 moveX;
 Sint8 moveY;
@@ -176,7 +177,7 @@ void HoldBack(Uint8 button, bool pressed)
 
 void InitStick(Sint8 way)
 {
-    SDL_JoystickOpen(0);
+    OpenJoystick();
     _wayIs = way;
 }
 

@@ -1,7 +1,6 @@
 #include "menu.h"
 
-#include <SDL_image.h>
-
+#include "platform_image.h"
 #include "render.h"
 #include "shell.h"
 

@@ -1,13 +1,12 @@
 #include "option.h"
 
-#include <SDL_image.h>
-
 #include "assets.h"
 #include "game.h"
 #include "input.h"
 #include "layout.h"
 #include "menu.h"
 #include "platform.h"
+#include "platform_image.h"
 #include "render.h"
 #include "shell.h"
 #include "sound.h"

@@ -5,6 +5,9 @@
 
 #include "input.h"
 #include "shell.h"
+#ifdef GP2X
+#include "platform_buttons.h"
+#endif
 
 // The build names the launcher's folder (the CMake setting of the same
 // name); a seam for the tests, whose build of the game moves it into a
@@ -158,6 +161,15 @@ const char* ControlName(Uint8 button)
 #endif
         }
     return "";
+}
+
+void OpenJoystick()
+{
+#ifdef GP2X
+    StartButtons();
+#else
+    SDL_JoystickOpen(0);
+#endif
 }
 
 const char* LauncherDirectory()

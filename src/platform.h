@@ -17,5 +17,8 @@ void TranslateKey(SDL_Event& event);
 // What the player calls a console button on this build: its name on the
 // console, the keys that stand for it on a desktop.
 const char* ControlName(Uint8 button);
+// Makes the console's buttons joystick 0: on the console the game reads them
+// itself (src/platform_buttons.h); elsewhere SDL's joystick 0 is opened.
+void OpenJoystick();
 const char* LauncherDirectory();
 const char* LauncherPath();

@@ -1,6 +1,5 @@
 #include "shell.h"
 
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "menu.h"
 #include "option.h"
 #include "platform.h"
+#include "platform_image.h"
 #include "render.h"
 #include "sound.h"
 

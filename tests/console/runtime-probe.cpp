@@ -1,0 +1,80 @@
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    if (!ok)
+        ++failures;
+}
+
+struct Counted {
+    Counted() { ++constructed; }
+    static int constructed;
+};
+int Counted::constructed = 0;
+Counted early;
+
+void* idle(void* arg)
+{
+    return arg;
+}
+
+}  // namespace
+
+int main()
+{
+    check(Counted::constructed == 1, "static constructors ran before main");
+
+    std::vector<std::string> words;
+    for (int i = 0; i < 100; ++i)
+        words.push_back("card " + std::to_string(i * 7 - 30));
+    check(words.size() == 100 && words[0] == "card -30" && words[99] == "card 663",
+          "string, vector, to_string");
+
+    std::mutex lock;
+    {
+        std::lock_guard<std::mutex> held(lock);
+    }
+    check(lock.try_lock(), "a mutex released by its guard is free");
+    lock.unlock();
+
+    std::atomic<int> count{0};
+    for (int i = 0; i < 10; ++i)
+        count.fetch_add(3);
+    int expected = 30;
+    check(count.compare_exchange_strong(expected, 7) && count.load() == 7,
+          "atomic read-modify-write");
+
+    bool caught = false;
+    try {
+        throw std::runtime_error("thrown");
+    } catch (const std::exception& e) {
+        caught = std::string(e.what()) == "thrown";
+    }
+    check(caught, "an exception is caught");
+
+    // Where a thread cannot start (qemu-user refuses the kernel's clone as
+    // LinuxThreads makes it), the caller gets the error and the process goes on.
+    pthread_t thread;
+    int started = pthread_create(&thread, nullptr, idle, nullptr);
+    if (started == 0) {
+        check(pthread_join(thread, nullptr) == 0, "a thread started and joined");
+    } else {
+        check(started == EAGAIN, "a thread that cannot start is reported as EAGAIN");
+        check(pthread_create(&thread, nullptr, idle, nullptr) == EAGAIN, "and so is the next try");
+    }
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
