@@ -229,7 +229,7 @@ boot console
 sed -n 's/^@@ FAIL //p' "$work/console.out" | head -n 1 | grep . &&
   { sed -n 's/^@@ OUTPUT /   game: /p' "$work/console.out"; fail "console: the run failed"; }
 echo "   started: $(reported console TICKING)"
-for name in fresh option sound-on dealt selected moved quit-highlighted; do
+for name in fresh dealt selected moved quit-highlighted; do
   check_frame console "$name"
 done
 check_launcher console

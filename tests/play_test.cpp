@@ -18,7 +18,7 @@
 #include "menu.h"
 #include "option.h"
 #include "render.h"
-#include "replay.h"
+#include "../tools/replay.h"
 #include "shell.h"
 #include "support.h"
 

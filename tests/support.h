@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game.h"
-#include "replay.h"
+#include "../tools/replay.h"
 #include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
