@@ -215,6 +215,13 @@ check_launcher() {
   [ "$(reported "$run" LEFT)" = 0 ] || fail "$run: a process of the game was left after the hand-over"
 }
 
+# A run that failed inside the guest: what the guest saw, and fail.
+failed() {
+  grep -q '^@@ FAIL ' "$work/$1.out" || return 0
+  grep -E '^@@ (FAIL|OUTPUT|LAUNCHER|GAME|STATE|PLAYED) ' "$work/$1.out" | tail -n 20 | sed 's/^@@ /   /'
+  fail "$1: the run failed (its serial console: $work/$1.out)"
+}
+
 # Which samples of a wav capture are not silence.
 sounding() { tail -c +45 "$1" | tr -d '\000' | wc -c; }
 
@@ -226,8 +233,7 @@ sounding() { tail -c +45 "$1" | tr -d '\000' | wc -c; }
 echo "-- the console's way: no terminal, no mouse; a game played through the button registers"
 step=$(date +%s)
 boot console
-sed -n 's/^@@ FAIL //p' "$work/console.out" | head -n 1 | grep . &&
-  { sed -n 's/^@@ OUTPUT /   game: /p' "$work/console.out"; fail "console: the run failed"; }
+failed console
 echo "   started: $(reported console TICKING)"
 for name in fresh dealt selected moved quit-highlighted; do
   check_frame console "$name"
@@ -248,8 +254,7 @@ echo "   $(seconds "$step")"
 echo "-- from a terminal: the first deal, then SIGTERM"
 step=$(date +%s)
 boot terminal
-sed -n 's/^@@ FAIL //p' "$work/terminal.out" | head -n 1 | grep . &&
-  { sed -n 's/^@@ OUTPUT /   game: /p' "$work/terminal.out"; fail "terminal: the run failed"; }
+failed terminal
 check_frame terminal fresh
 check_launcher terminal
 echo "   SIGTERM: handed over to /usr/gp2x/gp2xmenu in /usr/gp2x, same PID, no signal blocked"
