@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench install uninstall clean
+.PHONY: all deps configure build run test bench install uninstall clean gp2x
 
 all: build
 
@@ -37,6 +37,11 @@ install: build
 
 uninstall:
 	xargs rm -f < $(BUILD)/install_manifest.txt
+
+# The console package, built with the console's own runtime from Debian's
+# sources: build-gp2x/gp2x/accordion.
+gp2x:
+	@JOBS=$(JOBS) ./scripts/gp2x.sh
 
 clean:
 	rm -rf $(BUILD)

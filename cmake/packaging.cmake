@@ -12,7 +12,7 @@ set(ACCORDION_ICON ${CMAKE_SOURCE_DIR}/assets/icon.png)
 if(GP2X)
   # `make gp2x`: the folder to copy onto the console's SD card, and a zip of it.
   set(GP2X_PACKAGE_DIR ${CMAKE_BINARY_DIR}/gp2x/accordion)
-  set(GP2X_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/accordion-gp2x.zip)
+  set(GP2X_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/gp2x/accordion-gp2x.zip)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gp2x)
   if(CMAKE_STRIP)
     set(strip_gpe COMMAND ${CMAKE_STRIP} ${GP2X_PACKAGE_DIR}/accordion.gpe)

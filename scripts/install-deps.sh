@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing the game
 # need, the ones that are missing only.
 set -e
-packages="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
+packages="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libpng-dev
 libgtest-dev libbenchmark-dev libsdl1.2-compat desktop-file-utils xvfb xdotool libx11-dev openbox"
 missing=""
 for p in $packages; do

@@ -1,10 +1,12 @@
 #include "platform_buttons.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <unistd.h>
 #ifdef GP2X
 #include <sys/mman.h>
+#include <sys/utsname.h>
 #endif
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "input.h"
 
@@ -48,24 +51,9 @@ constexpr Uint32 OPPOSITES[][2] = {
     {Bit(BUTTON_UPRIGHT), Bit(BUTTON_DOWNLEFT)},
 };
 
-// How often the buttons are read. A tap of 10 ms must be seen, so no two
-// reads may be 10 ms apart. The reader sleeps 1 ms between reads where the
-// kernel can sleep that briefly (a desktop's: about 1.1 ms). The console's
-// Linux 2.4 counts time in timer ticks of 10 ms (HZ=100): no sleep there
-// ends before the next tick, so the reader wakes once a tick, up to 10 ms
-// after its last read (nanosleep would even add a tick, waking 10 to 20 ms
-// later; select, used here, does not). A sleep that came back that late
-// shows such a kernel, and the reader then reads on for 2 ms before it
-// sleeps again: its reads around every tick are at most 8 ms apart, plus
-// however much later the kernel wakes it at one tick than at the one before,
-// less than the 2 ms it read on; a 10 ms tap always spans one. On the console
-// that takes a fifth of the CPU's time, which the game can spare.
-constexpr long SLEEP_US = 1000;
-constexpr auto LATE_WAKE = std::chrono::milliseconds(4);
-constexpr auto READ_ON = std::chrono::milliseconds(2);
-
-// The stand-in file, or -1.
-int registerFile = -1;
+// The stand-in file, opened afresh at every read, so that a script may
+// write it in place or replace it by a rename; empty where there is none.
+std::string registerFile;
 #ifdef GP2X
 // The GPIO registers' page, mapped from /dev/mem (public GP2X hardware pages:
 // the MMSP2's GPIO button map).
@@ -83,11 +71,25 @@ SDL_Thread* reader;
 std::atomic<bool> stopping;
 bool stopsAtExit;
 
+int Open(const char* path)
+{
+    const int fd = open(path, O_RDONLY);
+    // The launcher the game hands over to has no use for it.
+    if (fd >= 0)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 bool ReadRegisters(Uint16 (&words)[REGISTERS])
 {
-    if (registerFile >= 0) {
+    if (!registerFile.empty()) {
+        const int fd = Open(registerFile.c_str());
+        if (fd < 0)
+            return false;
         Uint8 block[BLOCK_BYTES];
-        if (pread(registerFile, block, sizeof block, 0) != static_cast<ssize_t>(sizeof block))
+        const ssize_t got = pread(fd, block, sizeof block, 0);
+        close(fd);
+        if (got != static_cast<ssize_t>(sizeof block))
             return false;
         for (int r = 0; r < REGISTERS; ++r)
             words[r] =
@@ -143,9 +145,7 @@ void Report(Uint32 held)
 
 void CloseRegisters()
 {
-    if (registerFile >= 0)
-        close(registerFile);
-    registerFile = -1;
+    registerFile.clear();
 #ifdef GP2X
     if (gpio)
         munmap(const_cast<Uint16*>(gpio), GPIO_PAGE_BYTES);
@@ -155,12 +155,11 @@ void CloseRegisters()
     reported = 0;
 }
 
-bool NoGp2x(const char* what, const char* where, const char* why = nullptr)
+bool NoGp2x(const std::string& reason)
 {
     CloseRegisters();
     if (!toldNoGp2x) {
-        printf("Not a GP2X: %s %s%s%s%s; the buttons are SDL's joystick 0\n", what, where,
-               why ? " (" : "", why ? why : "", why ? ")" : "");
+        printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
         fflush(stdout);
         toldNoGp2x = true;
     }
@@ -168,34 +167,59 @@ bool NoGp2x(const char* what, const char* where, const char* why = nullptr)
     return false;
 }
 
-int Open(const char* path)
+std::string Failed(const char* what, const char* where, int error)
 {
-    const int fd = open(path, O_RDONLY);
-    // The launcher the game hands over to has no use for it.
-    if (fd >= 0)
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
+    return std::string(what) + " " + where + " (" + strerror(error) + ")";
+}
+
+#ifdef GP2X
+// Only the console's own kernel, Linux 2.4, has its GPIO there: elsewhere
+// (qemu-arm on a PC, an ARM board), where the game may run as root, that
+// address is other hardware's, which a read may disturb.
+bool MapGpio(std::string& why)
+{
+    utsname system{};
+    if (uname(&system) != 0 || std::strncmp(system.release, "2.4.", 4) != 0) {
+        why = std::string("Linux ") + system.release + " is not the console's 2.4: /dev/mem unread";
+        return false;
+    }
+    const int memory = Open("/dev/mem");
+    if (memory < 0) {
+        why = Failed("cannot open", "/dev/mem", errno);
+        return false;
+    }
+    void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
+    const int mapError = errno;
+    close(memory);
+    if (page == MAP_FAILED) {
+        why = Failed("cannot map the GPIO registers from", "/dev/mem", mapError);
+        return false;
+    }
+    gpio = static_cast<const volatile Uint16*>(page);
+    return true;
+}
+#endif
+
+Reading Now()
+{
+    return std::chrono::duration_cast<Reading>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void Sleep(Reading pause)
+{
+    timeval left{0, static_cast<suseconds_t>(pause.count())};
+    select(0, nullptr, nullptr, nullptr, &left);
 }
 
 int ReadUntilStopped(void*)
 {
-    using Clock = std::chrono::steady_clock;
-    bool lateWake = false;
-    while (!stopping.load(std::memory_order_relaxed)) {
-        const Clock::time_point woke = Clock::now();
-        for (;;) {
-            ReadButtons();
-            const Clock::duration since = Clock::now() - woke;
-            // A clock set back ends the reading on, too.
-            if (!lateWake || since < Clock::duration::zero() || since >= READ_ON ||
-                stopping.load(std::memory_order_relaxed))
-                break;
-        }
-        const Clock::time_point slept = Clock::now();
-        timeval pause{0, SLEEP_US};
-        select(0, nullptr, nullptr, nullptr, &pause);
-        lateWake = Clock::now() - slept >= LATE_WAKE;
-    }
+    // Ahead of the game's other threads where the kernel allows it (on the
+    // console, where the game runs as root): woken at a tick, the reader then
+    // runs at once instead of waiting behind a frame being painted, which
+    // takes about 10 ms on the console's CPU. On LinuxThreads and on NPTL
+    // alike this sets the calling thread's nice value alone.
+    setpriority(PRIO_PROCESS, 0, -20);
+    PaceReads(Now, ReadButtons, Sleep, stopping);
     return 0;
 }
 
@@ -208,31 +232,26 @@ bool OpenButtons()
     const char* file = getenv("ACCORDION_BUTTON_REGISTERS");
     const char* where = file && *file ? file : "/dev/mem";
     if (file && *file) {
-        registerFile = Open(file);
-        if (registerFile < 0)
-            return NoGp2x("cannot open", where, strerror(errno));
+        const int fd = Open(file);
+        if (fd < 0)
+            return NoGp2x(Failed("cannot open", where, errno));
+        close(fd);
+        registerFile = file;
     } else {
 #ifdef GP2X
-        const int memory = Open(where);
-        if (memory < 0)
-            return NoGp2x("cannot open", where, strerror(errno));
-        void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
-        const int mapError = errno;
-        close(memory);
-        if (page == MAP_FAILED)
-            return NoGp2x("cannot map the GPIO registers from", where, strerror(mapError));
-        gpio = static_cast<const volatile Uint16*>(page);
+        std::string why;
+        if (!MapGpio(why))
+            return NoGp2x(why);
 #else
-        // Only the console's own registers are at that address.
-        return NoGp2x("this build reads no registers from", where);
+        return NoGp2x("this build reads no registers from /dev/mem");
 #endif
     }
     Uint16 words[REGISTERS];
     if (!ReadRegisters(words))
-        return NoGp2x("fewer than the registers' 22 bytes in", where);
+        return NoGp2x(std::string("fewer than the registers' 22 bytes in ") + where);
     const Uint32 held = HeldButtons(words);
     if (NoHandsCanHold(held))
-        return NoGp2x("the stick held two opposite ways in", where);
+        return NoGp2x(std::string("the stick held two opposite ways in ") + where);
     reading = true;
     Report(held);
     return true;

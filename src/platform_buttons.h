@@ -10,6 +10,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+
 // Opens the registers and reads them once. Where they cannot be opened, or
 // that first read shows what no player's hands can hold (the stick held two
 // opposite ways, as when every line reads as held), this is no GP2X: says so
@@ -24,3 +27,44 @@ void ReadButtons();
 // at exit, registered after and so before the shell's Quit).
 bool StartButtons();
 void StopButtons();
+
+// How often the reader reads. A tap of 10 ms must be seen, so no two reads
+// may be 10 ms apart. It sleeps 1 ms between reads where the kernel can
+// sleep that briefly (a desktop's: about 1.1 ms). The console's Linux 2.4
+// counts time in ticks of 10 ms (HZ=100): there no sleep ends before the
+// next tick, so the reader wakes once a tick, up to 10 ms after its last
+// read (nanosleep would even add a tick and wake it 10 to 20 ms later;
+// select, which the reader sleeps in, does not). A sleep that came back
+// that late shows such a kernel, and the reader then reads on for 2 ms
+// before it sleeps again: from its second wake on, its reads are at most
+// 8 ms apart, plus however much later the kernel wakes it at one tick than
+// at the one before, which must stay under the 2 ms it reads on; a 10 ms tap
+// then always spans a read. On the console that takes a fifth of the CPU's
+// time, which the game, at a tenth of it, can spare.
+using Reading = std::chrono::microseconds;
+constexpr Reading READ_SLEEP{1000};
+constexpr Reading LATE_WAKE{4000};
+constexpr Reading READ_ON{2000};
+
+// The reader's loop, apart from the clock and the sleep it runs on: now()
+// gives a Reading since any fixed moment, read() reads once, sleep(pause)
+// sleeps.
+template <typename Now, typename Read, typename Sleep>
+void PaceReads(Now now, Read read, Sleep sleep, const std::atomic<bool>& stopping)
+{
+    bool lateWake = false;
+    while (!stopping.load(std::memory_order_relaxed)) {
+        const Reading woke = now();
+        for (;;) {
+            read();
+            const Reading since = now() - woke;
+            // A clock set back ends the reading on, too.
+            if (!lateWake || since < Reading::zero() || since >= READ_ON ||
+                stopping.load(std::memory_order_relaxed))
+                break;
+        }
+        const Reading slept = now();
+        sleep(READ_SLEEP);
+        lateWake = now() - slept >= LATE_WAKE;
+    }
+}

@@ -154,7 +154,11 @@ int Init()
         printf("Unable to open audio: %s\n", Mix_GetError());
         return 0;
     }
+    return LoadArt();
+}
 
+int LoadArt()
+{
     image = IMG_Load_RW(SDL_RWFromConstMem(iImage, static_cast<int>(iImage_size)), 1);
     if (!Decoded(image, "card atlas"))
         return 0;

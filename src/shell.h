@@ -28,6 +28,9 @@ constexpr int MIXER_SAMPLES = 1024;
 // (SIGSEGV, SIGBUS, SIGFPE, SIGPIPE) still hands over to the launcher.
 void CatchSignals();
 int Init();
+// The pictures decoded from the program's own bytes and fitted to the screen:
+// Init does it once the screen is open.
+int LoadArt();
 // The normal end: SDL shut down, then the hand-over. Called by exit while the
 // tick may still run (a library giving up), it hands over at once instead.
 void Quit();

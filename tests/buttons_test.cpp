@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,12 +58,9 @@ struct Registers {
 
 class RegisterFile {
 public:
-    RegisterFile() : path_(TempDir() + "/registers")
-    {
-        Write(Registers{});
-        setenv("ACCORDION_BUTTON_REGISTERS", path_.c_str(), 1);
-    }
-    ~RegisterFile() { unsetenv("ACCORDION_BUTTON_REGISTERS"); }
+    RegisterFile() : path_(TempDir() + "/registers") { Write(Registers{}); }
+    // Makes it the file that the game reads in the registers' place.
+    void Name() const { setenv("ACCORDION_BUTTON_REGISTERS", path_.c_str(), 1); }
 
     // Rewritten in place, in one write, as the reader may read at any moment.
     void Write(const Registers& registers) const
@@ -121,6 +121,7 @@ class ConsoleButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        file.Name();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     }
     void TearDown() override
@@ -169,9 +170,13 @@ TEST_F(ConsoleButtons, ChangesBetweenTwoReadsAreAllReportedAndHeldButtonsAtTheSt
             {false, BUTTON_RIGHT}, {true, BUTTON_UPRIGHT}, {false, BUTTON_B}, {true, BUTTON_Y}}));
 }
 
-TEST_F(ConsoleButtons, AFileBeingRewrittenIsReadAgainNotTakenForHeldButtons)
+TEST_F(ConsoleButtons, AFileBeingRewrittenOrReplacedIsReadAgainNotTakenForHeldButtons)
 {
     ASSERT_TRUE(OpenButtons());
+    // Gone for a moment, then back.
+    unlink(file.Path().c_str());
+    ReadButtons();
+    EXPECT_EQ(Queued(), std::vector<Seen>{});
     // A shell's `>` empties the file before it writes the new state; read
     // in between, an empty or short file is no state at all.
     for (const std::vector<Uint8>& partial : {std::vector<Uint8>{}, std::vector<Uint8>(21, 0)}) {
@@ -187,6 +192,12 @@ TEST_F(ConsoleButtons, AFileBeingRewrittenIsReadAgainNotTakenForHeldButtons)
     file.WriteBytes(longer);
     ReadButtons();
     EXPECT_EQ(Queued(), (std::vector<Seen>{{false, BUTTON_A}}));
+    // Written whole elsewhere and renamed into place.
+    RegisterFile other;
+    other.Write(Registers{}.Hold(BUTTON_X));
+    ASSERT_EQ(rename(other.Path().c_str(), file.Path().c_str()), 0);
+    ReadButtons();
+    EXPECT_EQ(Queued(), (std::vector<Seen>{{true, BUTTON_X}}));
 }
 
 TEST_F(ConsoleButtons, APressThatFindsTheQueueFullIsPushedAtTheNextRead)
@@ -290,12 +301,56 @@ TEST(ConsoleButtonsWithoutAFile, ThisBuildReadsNoRegistersFromDevMem)
     SDL_Quit();
 }
 
+// The reader's pace on two kernels, simulated: a desktop's, whose 1 ms sleep
+// lasts a little longer, and Linux 2.4's at HZ=100, whose sleeps end only at
+// its 10 ms ticks, each wake up to 1.9 ms late. A read takes 20 us.
+struct Kernel {
+    const char* name;
+    bool ticks;
+    int mostReads;  // in 10 simulated seconds
+};
+
+TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnEitherKernel)
+{
+    using std::chrono::microseconds;
+    constexpr microseconds TICK{10000}, READ{20}, RUN{10000000};
+    for (const Kernel& kernel : {Kernel{"desktop", false, 10000}, Kernel{"HZ=100", true, 110000}}) {
+        SCOPED_TRACE(kernel.name);
+        std::mt19937 random(18);
+        std::uniform_int_distribution<int> late(0, 1900);
+        microseconds clock{123};
+        std::vector<microseconds> reads;
+        std::atomic<bool> stopping{false};
+        auto read = [&] {
+            clock += READ;
+            reads.push_back(clock);
+            stopping = clock > RUN;
+        };
+        auto sleep = [&](microseconds pause) {
+            if (kernel.ticks)
+                clock = (clock / TICK + 1) * TICK + microseconds(late(random));
+            else
+                clock += pause + microseconds(late(random) / 20);
+        };
+        PaceReads([&] { return clock; }, read, sleep, stopping);
+        microseconds longest{0};
+        // The first wake shows the kernel's ticks: from the second one on.
+        for (size_t i = 2; i < reads.size(); ++i)
+            longest = std::max(longest, reads[i] - reads[i - 1]);
+        EXPECT_LT(longest.count(), 10000) << "us: a 10 ms tap can fall between two reads";
+        // No reading on where sleeps are brief (about one read a millisecond);
+        // on the ticking kernel 2 ms of every 10.
+        EXPECT_LT(int(reads.size()), kernel.mostReads);
+    }
+}
+
 // The real reader thread beside the real event loop and tick.
 class ConsoleButtonsInPlay : public RealTimeGame {
 protected:
     void SetUp() override
     {
         RealTimeGame::SetUp();
+        file.Name();
         ASSERT_TRUE(StartButtons());
     }
     void TearDown() override

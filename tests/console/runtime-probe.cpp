@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -64,6 +66,19 @@ int main()
         caught = std::string(e.what()) == "thrown";
     }
     check(caught, "an exception is caught");
+
+    // A read at an offset: the old ABI passes the 64-bit offset in r3 and r4,
+    // where the compiler's convention leaves it on the stack.
+    const char* path = "runtime-probe.bytes";
+    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    char read[4] = {};
+    const bool written =
+        fd >= 0 && write(fd, "0123456789", 10) == 10 && pwrite(fd, "ab", 2, 8) == 2;
+    check(written && pread(fd, read, 3, 7) == 3 && std::string(read, 3) == "7ab",
+          "pread and pwrite at an offset");
+    if (fd >= 0)
+        close(fd);
+    unlink(path);
 
     // Where a thread cannot start (qemu-user refuses the kernel's clone as
     // LinuxThreads makes it), the caller gets the error and the process goes on.

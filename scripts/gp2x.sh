@@ -1,0 +1,40 @@
+#!/bin/sh
+# `make gp2x`: the console package from a fresh clone. Installs the Debian
+# packages the build needs, fetches the sources it builds the console's
+# runtime and SDL stack from, builds them (cached in GP2X_BUILD/console),
+# then the game, and leaves the folder to copy onto the SD card at
+# GP2X_BUILD/gp2x/accordion (accordion.gpe and its icon) beside its zip.
+set -e
+cd "$(dirname "$0")/.."
+build=${GP2X_BUILD:-build-gp2x}
+jobs=${JOBS:-$(nproc)}
+
+tools="g++-arm-linux-gnueabi linux-libc-dev-armel-cross gcc-arm-none-eabi libnewlib-arm-none-eabi
+dpkg-dev patch xz-utils pkg-config cmake make"
+missing=""
+for p in $tools; do
+  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
+fi
+
+step() {
+  echo "-- $1"
+  started=$(date +%s)
+  shift
+  "$@"
+  echo "   $(($(date +%s) - started)) s"
+}
+game() {
+  cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake \
+    -DGP2X_SYSROOT="$build/console/sysroot" -DACCORDION_WERROR=ON > /dev/null
+  cmake --build "$build" -j "$jobs" --target gp2x
+}
+export JOBS=$jobs
+step "the console's sources (Debian source packages)" scripts/gp2x-sources.sh "$build/console"
+step "the console's C and C++ runtime" scripts/gp2x-runtime.sh "$build/console"
+step "the console's SDL stack" scripts/gp2x-sdl.sh "$build/console"
+step "the game for the console" game
+echo "The console package: $(realpath "$build/gp2x/accordion")"
