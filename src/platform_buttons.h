@@ -21,10 +21,10 @@
 bool OpenButtons();
 // One read: a press or a release of joystick 0 pushed into SDL's queue for
 // every button that changed since the game was last told. A read that finds
-// the stand-in file too short changes nothing.
+// the stand-in file gone or too short changes nothing.
 void ReadButtons();
-// OpenButtons, then reads on a thread of its own until StopButtons (also run
-// at exit, registered after and so before the shell's Quit).
+// OpenButtons, then reads on a thread of its own until StopButtons, which
+// also runs at exit: registered after the shell's Quit, before it.
 bool StartButtons();
 void StopButtons();
 
@@ -40,7 +40,7 @@ void StopButtons();
 // 8 ms apart, plus however much later the kernel wakes it at one tick than
 // at the one before, which must stay under the 2 ms it reads on; a 10 ms tap
 // then always spans a read. On the console that takes a fifth of the CPU's
-// time, which the game, at a tenth of it, can spare.
+// time, which the game, whose worst frame takes a tenth, can spare.
 using Reading = std::chrono::microseconds;
 constexpr Reading READ_SLEEP{1000};
 constexpr Reading LATE_WAKE{4000};
