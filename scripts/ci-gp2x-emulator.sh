@@ -91,8 +91,9 @@ if [ "$(cat "$kernel/stamp" 2> /dev/null)" != "$stamp" ]; then
 fi
 
 # Where the game keeps what the checks read while it runs: its first deal,
-# the row and cursor (to find a move), and the tick counter with the flag a
-# tick holds while it paints (to read only whole frames).
+# the row and cursor (to find a move), the tick counter with the flag a tick
+# holds while it paints (to read only whole frames), and the buttons its
+# reader has reported held (to hold a button no longer than needed).
 address() {
   arm-linux-gnueabi-nm -C "$program" |
     awk -v name="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ /, "", n) } n == name { print "0x" $1; exit }'
@@ -104,6 +105,7 @@ GAME_ROW_COUNT=$(address numOfBadak)
 GAME_CURSOR=$(address mx)
 GAME_TICKS=$(address "(anonymous namespace)::ticksRun")
 GAME_IN_TICK=$(address "(anonymous namespace)::inTick")
+GAME_REPORTED=$(address "(anonymous namespace)::reported")
 SD_GAME_DIR=/mnt/sd/game/accordion
 export ACCORDION_BUTTON_REGISTERS=/tmp/buttons
 CONF
@@ -131,6 +133,7 @@ grep -q '=$' "$work/accordion.conf" && fail "a symbol is missing from $program: 
 qemu=""
 # A failed check leaves nothing running.
 trap '[ -z "$qemu" ] || kill -KILL $qemu 2> /dev/null || true' EXIT
+trap 'exit 1' HUP INT TERM
 # One boot of the emulated console, its serial console in RUN.log and its
 # sound in RUN.wav; the guest reboots (and so ends qemu) when its run ends.
 boot() {
@@ -215,9 +218,15 @@ check_launcher() {
   [ "$(reported "$run" LEFT)" = 0 ] || fail "$run: a process of the game was left after the hand-over"
 }
 
-# A run that failed inside the guest: what the guest saw, and fail.
+# A run that failed inside the guest: the frames it took before, compared
+# all the same; what the guest saw; and fail.
 failed() {
-  grep -q '^@@ FAIL ' "$work/$1.out" || return 0
+  run=$1
+  grep -q '^@@ FAIL ' "$work/$run.out" || return 0
+  for name in $(sed -n 's/^@@ FRAME \([a-z-]*\) .*/\1/p' "$work/$run.out"); do
+    (check_frame "$run" "$name") || true
+  done
+  set -- "$run"
   grep -E '^@@ (FAIL|OUTPUT|LAUNCHER|GAME|STATE|PLAYED) ' "$work/$1.out" | tail -n 20 | sed 's/^@@ /   /'
   fail "$1: the run failed (its serial console: $work/$1.out)"
 }
