@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "../tools/replay.h"
 #include "game.h"
 #include "input.h"
 #include "menu.h"
 #include "option.h"
 #include "render.h"
-#include "../tools/replay.h"
 #include "shell.h"
 #include "support.h"
 

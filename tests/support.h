@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
 #include "../tools/replay.h"
+#include "game.h"
 #include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
