@@ -60,10 +60,14 @@ echo "   $(basename "$source_deb"), $(basename "$busybox_deb"): $(seconds "$step
 # console's kernel knows them, next to EABI; an initramfs with /dev filled
 # by the kernel; the board's PL111 display as a framebuffer; its AC'97 chip
 # with the OSS /dev/dsp and /dev/mixer the game's SDL opens.
+# The board's network, flash, card and disk drivers are left out: the run
+# needs none of them, and without them the kernel builds in two thirds of
+# the time.
 options="AEABI OABI_COMPAT DEVTMPFS DEVTMPFS_MOUNT BLK_DEV_INITRD SOUND SND SND_PCM_OSS SND_MIXER_OSS
 SND_OSSEMUL SND_ARMAACI DRM DRM_PL111 DRM_FBDEV_EMULATION FB FRAMEBUFFER_CONSOLE VT INPUT_JOYDEV"
+left_out="NET MTD MMC NETWORK_FILESYSTEMS BLK_DEV_SD SCSI USB_SUPPORT"
 kernel=$work/kernel
-stamp="$(basename "$source_deb") versatile_defconfig $(echo $options)"
+stamp="$(basename "$source_deb") versatile_defconfig $(echo $options) without $(echo $left_out)"
 if [ "$(cat "$kernel/stamp" 2> /dev/null)" != "$stamp" ]; then
   echo "-- the kernel (versatile_defconfig with the old ABI), $jobs jobs"
   step=$(date +%s)
@@ -76,6 +80,7 @@ if [ "$(cat "$kernel/stamp" 2> /dev/null)" != "$stamp" ]; then
   $make versatile_defconfig > "$work/kernel-build.log" 2>&1
   set --
   for o in $options; do set -- "$@" -e "$o"; done
+  for o in $left_out; do set -- "$@" -d "$o"; done
   "$src/scripts/config" --file "$work/linux/build/.config" "$@"
   $make olddefconfig >> "$work/kernel-build.log" 2>&1
   for o in $options; do
