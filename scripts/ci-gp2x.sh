@@ -51,7 +51,7 @@ echo "   the failed thread starts signalled nothing (qemu-arm -strace)"
 
 echo "-- the first frame, console build under qemu-arm -cpu ti925t and desktop build"
 cmake --build "$build" -j "$jobs" --target accordion-frame > /dev/null
-[ -x "$desktop/accordion-frame" ] || cmake --build "$desktop" -j "$jobs" --target accordion-frame > /dev/null
+cmake --build "$desktop" -j "$jobs" --target accordion-frame > /dev/null
 scripts/gp2x-check.sh "$build/accordion-frame" "$build/accordion-frame" > "$build/frame.check" ||
   { cat "$build/frame.check"; exit 1; }
 for seed in 1 4242; do

@@ -13,7 +13,8 @@
 #   - no Thumb code, and no instruction the ARM920T lacks (ARMv5 and later,
 #     VFP, iWMMXt, the FPA floating point coprocessor's), except in the
 #     functions named below, which never run;
-#   - readelf -A shows Tag_CPU_arch: v4T.
+#   - readelf -A shows Tag_CPU_arch: v4T; the ELF header is one Linux 2.4's
+#     ARM loader takes, of a static program.
 #
 #   scripts/gp2x-check.sh PROGRAM GPE
 #
@@ -99,6 +100,18 @@ for s in $(readelf -SW "$gpe" | awk '$2 ~ /^\./ && $0 ~ / [WAX]+ / && $3 != "NOB
 done
 
 readelf -sW "$program" | awk '$8 ~ /^\$t/ { found = 1 } END { exit !found }' && breach "Thumb code"
+# What Linux's ARM ELF loader of that time checks (elf_check_arch in
+# asm-arm/elf.h): an ARM machine, an entry point in ARM state, and not the
+# 26-bit APCS flag (EF_ARM_APCS26, 0x08); and a static program, with no
+# interpreter to load.
+header=$(readelf -hW "$gpe")
+echo "$header" | grep -q "Machine: *ARM$" || breach "not an ARM program"
+echo "$header" | grep -q "Type: *EXEC" || breach "not an executable"
+entry=$(echo "$header" | awk '/Entry point address:/ { print $4 }')
+flags=$(echo "$header" | awk '/Flags:/ { print $2 }' | tr -d ,)
+[ $((entry & 3)) = 0 ] || breach "entry point $entry is not in ARM state"
+[ $((flags & 0x08)) = 0 ] || breach "ELF flags $flags ask for the 26-bit APCS"
+readelf -lW "$gpe" | grep -q "INTERP" && breach "it asks for a program interpreter: not static"
 readelf -A "$gpe" | grep -q "Tag_CPU_arch: v4T$" || breach "readelf -A: $(readelf -A "$gpe" | grep Tag_CPU_arch:)"
 
 [ "$failed" = 0 ] && echo "$gpe: every check holds"

@@ -40,7 +40,10 @@ void StopButtons();
 // 8 ms apart, plus however much later the kernel wakes it at one tick than
 // at the one before, which must stay under the 2 ms it reads on; a 10 ms tap
 // then always spans a read. On the console that takes a fifth of the CPU's
-// time, which the game, whose worst frame takes a tenth, can spare.
+// time, which the game, whose worst frame takes a tenth, can spare. Were the
+// console's clock to move only at its ticks too, reading on would reach the
+// next tick each time, and the reader then reads on without sleeping: all of
+// the CPU's spare time, and still no tap lost.
 using Reading = std::chrono::microseconds;
 constexpr Reading READ_SLEEP{1000};
 constexpr Reading LATE_WAKE{4000};
@@ -55,14 +58,20 @@ void PaceReads(Now now, Read read, Sleep sleep, const std::atomic<bool>& stoppin
     bool lateWake = false;
     while (!stopping.load(std::memory_order_relaxed)) {
         const Reading woke = now();
+        Reading since;
         for (;;) {
             read();
-            const Reading since = now() - woke;
+            since = now() - woke;
             // A clock set back ends the reading on, too.
             if (!lateWake || since < Reading::zero() || since >= READ_ON ||
                 stopping.load(std::memory_order_relaxed))
                 break;
         }
+        // Reading on that ran into the next tick (a clock that only moves at
+        // the kernel's ticks, or the reader kept waiting) would sleep to the
+        // tick after it: it reads on instead.
+        if (lateWake && since >= LATE_WAKE)
+            continue;
         const Reading slept = now();
         sleep(READ_SLEEP);
         lateWake = now() - slept >= LATE_WAKE;

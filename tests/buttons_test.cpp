@@ -301,20 +301,24 @@ TEST(ConsoleButtonsWithoutAFile, ThisBuildReadsNoRegistersFromDevMem)
     SDL_Quit();
 }
 
-// The reader's pace on two kernels, simulated: a desktop's, whose 1 ms sleep
+// The reader's pace on simulated kernels: a desktop's, whose 1 ms sleep
 // lasts a little longer, and Linux 2.4's at HZ=100, whose sleeps end only at
-// its 10 ms ticks, each wake up to 1.9 ms late. A read takes 20 us.
+// its 10 ms ticks, each wake up to 1.9 ms late, with a clock of microseconds
+// or one that moves only at the ticks. A read takes 20 us.
 struct Kernel {
     const char* name;
     bool ticks;
+    bool clockInTicks;
     int mostReads;  // in 10 simulated seconds
 };
 
-TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnEitherKernel)
+TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnAnyKernel)
 {
     using std::chrono::microseconds;
     constexpr microseconds TICK{10000}, READ{20}, RUN{10000000};
-    for (const Kernel& kernel : {Kernel{"desktop", false, 10000}, Kernel{"HZ=100", true, 110000}}) {
+    for (const Kernel& kernel :
+         {Kernel{"desktop", false, false, 10000}, Kernel{"HZ=100", true, false, 110000},
+          Kernel{"HZ=100, its clock in ticks", true, true, 510000}}) {
         SCOPED_TRACE(kernel.name);
         std::mt19937 random(18);
         std::uniform_int_distribution<int> late(0, 1900);
@@ -332,14 +336,16 @@ TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnEitherKernel)
             else
                 clock += pause + microseconds(late(random) / 20);
         };
-        PaceReads([&] { return clock; }, read, sleep, stopping);
+        auto now = [&] { return kernel.clockInTicks ? clock / TICK * TICK : clock; };
+        PaceReads(now, read, sleep, stopping);
         microseconds longest{0};
         // The first wake shows the kernel's ticks: from the second one on.
         for (size_t i = 2; i < reads.size(); ++i)
             longest = std::max(longest, reads[i] - reads[i - 1]);
         EXPECT_LT(longest.count(), 10000) << "us: a 10 ms tap can fall between two reads";
         // No reading on where sleeps are brief (about one read a millisecond);
-        // on the ticking kernel 2 ms of every 10.
+        // on the ticking kernel 2 ms of every 10, or all the time where its
+        // clock cannot tell 2 ms.
         EXPECT_LT(int(reads.size()), kernel.mostReads);
     }
 }

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -76,9 +78,19 @@ int main()
         fd >= 0 && write(fd, "0123456789", 10) == 10 && pwrite(fd, "ab", 2, 8) == 2;
     check(written && pread(fd, read, 3, 7) == 3 && std::string(read, 3) == "7ab",
           "pread and pwrite at an offset");
+    struct stat64 status { };
+    check(fd >= 0 && fstat64(fd, &status) == 0 && status.st_size == 10,
+          "fstat64 in the old ABI's layout: the size");
     if (fd >= 0)
         close(fd);
     unlink(path);
+
+    check(open(path, O_RDONLY) == -1 && errno == ENOENT, "errno set by a failed call");
+
+    // glibc's generator, as on a desktop: the same seed deals the same cards.
+    srand(4242);
+    const int first = rand(), second = rand();
+    check(first == 475847265 && second == 515213143, "rand() as glibc's");
 
     // Where a thread cannot start (qemu-user refuses the kernel's clone as
     // LinuxThreads makes it), the caller gets the error and the process goes on.
