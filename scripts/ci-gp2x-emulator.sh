@@ -10,18 +10,19 @@
 #   scripts/ci-gp2x-emulator.sh [PACKAGE_DIR [PROGRAM]]
 #
 # PACKAGE_DIR: the folder that goes onto the SD card (default
-# build-gp2x/gp2x/accordion); PROGRAM: the same build's program before
-# stripping, for the addresses of the game's state (default
-# build-gp2x/accordion). The expected frames come from the desktop build's
+# GP2X_BUILD/gp2x/accordion, GP2X_BUILD as for `make gp2x`, build-gp2x);
+# PROGRAM: the same build's program before stripping, for the addresses of
+# the game's state (default GP2X_BUILD/accordion). The expected frames come from the desktop build's
 # accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
 # The kernel and the guest's files are kept in EMULATOR_BUILD (default
-# build-gp2x/emulator); the kernel is built again only when its source
+# GP2X_BUILD/emulator); the kernel is built again only when its source
 # package or its settings change. Exits non-zero at the first failed check.
 set -e
 cd "$(dirname "$0")/.."
-package=$(realpath "${1:-build-gp2x/gp2x/accordion}")
-program=$(realpath "${2:-build-gp2x/accordion}")
-work=$(realpath -m "${EMULATOR_BUILD:-build-gp2x/emulator}")
+build=${GP2X_BUILD:-build-gp2x}
+package=$(realpath "${1:-$build/gp2x/accordion}")
+program=$(realpath "${2:-$build/accordion}")
+work=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 snapshot=$(realpath "${DESKTOP_BUILD:-build}/accordion-snapshot")
 jobs=${JOBS:-$(nproc)}
 guest=$(realpath tests/gp2x)
@@ -86,7 +87,8 @@ if [ "$(cat "$kernel/stamp" 2> /dev/null)" != "$stamp" ]; then
   for o in $options; do
     grep -q "^CONFIG_$o=y" "$work/linux/build/.config" || fail "the kernel's settings lack CONFIG_$o"
   done
-  $make zImage dtbs usr/gen_init_cpio >> "$work/kernel-build.log" 2>&1 ||
+  # zImage builds usr/gen_init_cpio too, for the kernel's own initramfs.
+  $make zImage dtbs >> "$work/kernel-build.log" 2>&1 ||
     { tail -n 40 "$work/kernel-build.log"; fail "the kernel build failed"; }
   cp "$work/linux/build/arch/arm/boot/zImage" "$work/linux/build/arch/arm/boot/dts/versatile-pb.dtb" \
     "$work/linux/build/usr/gen_init_cpio" "$work/linux/build/.config" "$kernel/"
