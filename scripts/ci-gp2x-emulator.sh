@@ -35,7 +35,8 @@ fail() {
 [ -f "$package/accordion.gpe" ] || fail "no accordion.gpe in $package"
 [ -x "$snapshot" ] || fail "no $snapshot: run make build first"
 
-tools="qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc make bc bison flex xz-utils"
+tools="qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc libc6-dev make bc bison flex
+xz-utils"
 missing=""
 for p in $tools; do
   dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing="$missing $p"
