@@ -122,21 +122,6 @@ void ExpectInvariants()
     EXPECT_LT(*seen.rbegin(), 52);
 }
 
-Card CardOf(const char* name)
-{
-    const char* ranks = "A23456789TJQK";
-    const char* suits = "HDSC";
-    return Card{static_cast<Uint8>(strchr(suits, name[1]) - suits),
-                static_cast<Uint8>(strchr(ranks, name[0]) - ranks)};
-}
-
-std::string NameOf(const Card& card)
-{
-    if (card.suit >= 4 || card.rank >= 13)
-        return "no card";
-    return {"A23456789TJQK"[card.rank], "HDSC"[card.suit]};
-}
-
 void LayRow(const std::vector<const char*>& names)
 {
     // The row and the stock hold one full deck between them: take the named
@@ -170,16 +155,6 @@ void LayRow(const std::vector<const char*>& names)
     setX = NO_SELECTION;
 }
 
-SDL_Event ButtonEvent(Uint8 button, bool pressed)
-{
-    SDL_Event event{};
-    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = 0;
-    event.jbutton.button = button;
-    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
 void Press(Uint8 button)
 {
     HandleEvent(ButtonEvent(button, true));
@@ -196,102 +171,10 @@ void PressAndRelease(Uint8 button)
     Release(button);
 }
 
-bool ButtonNamed(const std::string& name, Uint8& button)
-{
-    static const std::pair<const char*, Uint8> names[] = {
-        {"Y", BUTTON_Y},
-        {"B", BUTTON_B},
-        {"X", BUTTON_X},
-        {"A", BUTTON_A},
-        {"L", BUTTON_L},
-        {"R", BUTTON_R},
-        {"Start", BUTTON_START},
-        {"Select", BUTTON_SELECT},
-        {"Up", BUTTON_UP},
-        {"Down", BUTTON_DOWN},
-        {"Left", BUTTON_LEFT},
-        {"Right", BUTTON_RIGHT},
-        {"UpLeft", BUTTON_UPLEFT},
-        {"UpRight", BUTTON_UPRIGHT},
-        {"DownLeft", BUTTON_DOWNLEFT},
-        {"DownRight", BUTTON_DOWNRIGHT},
-        {"VolUp", BUTTON_VOLUP},
-        {"VolDown", BUTTON_VOLDOWN},
-    };
-    for (const auto& [known, number] : names)
-        if (name == known) {
-            button = number;
-            return true;
-        }
-    return false;
-}
-
-namespace {
-
-// One input of a replay and the ticks after it: a press, a release at once
-// (a tap), and a release after the ticks (a hold).
-void ReplayInput(Uint8 button, bool press, bool releaseAtOnce, int ticks, bool releaseAfter)
-{
-    const Uint8 wasMenu = isMenu;
-    if (press)
-        Press(button);
-    if (releaseAtOnce)
-        Release(button);
-    if (wasMenu && !isMenu)
-        StopTicks();
-    for (int tick = 0; tick < ticks; ++tick)
-        RunOneTick();
-    if (releaseAfter)
-        Release(button);
-}
-
-}  // namespace
-
 void Replay(const std::string& script)
 {
-    std::istringstream words(script);
-    for (std::string word; words >> word;) {
-        if (word[0] == '@') {
-            if (word.size() != 3 || !strchr("A23456789TJQK", word[1]) || !strchr("HDSC", word[2])) {
-                ADD_FAILURE() << "no such card: " << word;
-                continue;
-            }
-            const Card card = CardOf(word.c_str() + 1);
-            EXPECT_TRUE(mx >= 0 && mx < numOfBadak && pan[mx].suit == card.suit &&
-                        pan[mx].rank == card.rank)
-                << "at " << word << " in \"" << script << "\" the cursor is on "
-                << (mx >= 0 && mx < numOfBadak ? NameOf(pan[mx]) : "no card");
-            continue;
-        }
-        const size_t mark = word.find_first_of("*+:");
-        const std::string name = word.substr(0, mark);
-        const char how = mark == std::string::npos ? ' ' : word[mark];
-        const std::string rest = mark == std::string::npos ? "" : word.substr(mark + 1);
-        Uint8 button = BUTTON_CLICK;
-        if (how == ':') {
-            if (!ButtonNamed(rest, button) || (name != "hold" && name != "release")) {
-                ADD_FAILURE() << "no such word: " << word;
-                continue;
-            }
-            ReplayInput(button, name == "hold", name == "release", 0, false);
-            continue;
-        }
-        const int times = rest.empty() ? 1 : std::atoi(rest.c_str());
-        if (name == "tick") {
-            for (int i = 0; i < times; ++i)
-                RunOneTick();
-            continue;
-        }
-        if (!ButtonNamed(name, button) || times < 1) {
-            ADD_FAILURE() << "no such word: " << word;
-            continue;
-        }
-        if (how == '+')
-            ReplayInput(button, true, false, times, true);
-        else
-            for (int i = 0; i < times; ++i)
-                ReplayInput(button, true, true, 1, false);
-    }
+    std::string error;
+    EXPECT_TRUE(Replay(script, error)) << error;
 }
 
 void Push(SDL_Event event)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/replay.h"
 #include "game.h"
 #include "shell.h"
 
@@ -47,40 +48,20 @@ void StartSeeded(unsigned seed);
 // and the selection on the row.
 void ExpectInvariants();
 
-// A card written as on the table: rank A 2-9 T J Q K, suit H D S C ("5S").
-Card CardOf(const char* name);
-std::string NameOf(const Card& card);
 // Lays the named cards out as the row (the rest of the deal stays in the
 // stock, every card still in exactly one place).
 void LayRow(const std::vector<const char*>& names);
 
-// A press or a release of a console button, as the event loop takes it.
-SDL_Event ButtonEvent(Uint8 button, bool pressed);
 void Press(Uint8 button);
 void Release(Uint8 button);
 
 // A press and its release, one after the other, as the event loop takes them.
 void PressAndRelease(Uint8 button);
 
-// The button a script calls by this name: the stick's Up Down Left Right
-// UpLeft UpRight DownLeft DownRight, then A B X Y L R Start Select VolUp
-// VolDown. False for a name no button has.
-bool ButtonNamed(const std::string& name, Uint8& button);
-
-// Plays a script of the player's buttons through the real event handling with
-// the ticks run one at a time (RunOneTick): every test that drives buttons
-// tick by tick speaks this. Its words, separated by spaces:
-//   Y B X A L R Start Select Up Down Left Right
-//             the button pressed and released, then one tick
-//   B*3       three times so
-//   Left+5    held for five ticks, then released
-//   hold:X    pressed and left held, no tick; release:X lets it go
-//   tick      one tick with nothing new pressed; tick*4 four
-//   @5S       no input: the card under the cursor must be the 5S here
-//             (cards as CardOf writes them), so a script names the cards it
-//             plays and fails where a deal no longer matches it
-// Closing the menu starts the tick timer; the replay stops it again, so that
-// it runs every tick itself.
+// Plays a script of the player's buttons (its words in tools/replay.h)
+// through the real event handling with the ticks run one at a time: every
+// test that drives buttons tick by tick speaks it. A word it cannot play fails
+// the test.
 void Replay(const std::string& script);
 
 // Puts an event in SDL's queue, as the console's joystick driver does.

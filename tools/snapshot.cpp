@@ -1,10 +1,11 @@
 // accordion-snapshot: paints one table state with the game's own drawing code
 // on the dummy video driver and writes the screen as a PNG.
 //
-//   accordion-snapshot OUT.png [--seed N] [--deal N] [--move FROM:TO]...
-//                      [--select I] [--cursor I] [--count N] [--menu K]
-//                      [--row CARDS] [--option L] [--controls console|desktop]
-//                      [--scale S] [--list]
+//   accordion-snapshot OUT.png [--seed N | --cards CARDS] [--deal N]
+//                      [--move FROM:TO]... [--play SCRIPT] [--select I]
+//                      [--cursor I] [--count N] [--menu K] [--row CARDS]
+//                      [--option L] [--controls console|desktop] [--scale S]
+//                      [--raw] [--list]
 
 #include <SDL.h>
 
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "game.h"
+#include "input.h"
 #include "layout.h"
 #include "menu.h"
 #include "option.h"
 #include "platform.h"
 #include "png.h"
 #include "render.h"
+#include "replay.h"
 #include "shell.h"
 
 namespace {
@@ -31,9 +34,15 @@ namespace {
 const char USAGE[] =
     "usage: accordion-snapshot OUT.png [options]\n"
     "  --seed N       deal from srand(N) (default 1)\n"
+    "  --cards CARDS  deal exactly these 52 cards: the row's four, then the stock\n"
+    "                 from its bottom to its top card (names as for --row)\n"
     "  --deal N       deal N cards from the stock onto the row (0-48)\n"
     "  --move F:T     move row card F onto row card T, as B on F then B on T does;\n"
     "                 may be given more than once, applied in order after the deal\n"
+    "  --play SCRIPT  then press buttons through the game's own event handling, one\n"
+    "                 tick after each (Y B X A, U D L R the stick, S Start, E Select;\n"
+    "                 L*3 three taps, L+5 held for five ticks): the picture is the\n"
+    "                 screen as the last tick left it\n"
     "  --select I     select row card I (default: none)\n"
     "  --cursor I     put the cursor on row card I (default: where the game leaves it)\n"
     "  --count N      show N as the count of cards in play\n"
@@ -46,14 +55,18 @@ const char USAGE[] =
     "  --controls C   name the controls on Option's page as the console build\n"
     "                 (console) or the desktop build (desktop, the default) does\n"
     "  --scale S      enlarge the picture S times with sharp pixels (default 1)\n"
+    "  --raw          write the screen's own pixels instead of a PNG: 240 rows of\n"
+    "                 320 RGB565 values, little endian\n"
     "  --list         print the row and the stock's top card\n"
     "  --help         show this text\n";
 
 struct Options {
     std::string out;
     unsigned seed = 1;
+    std::vector<Card> cards;
     int deal = 0;
     std::vector<std::pair<int, int>> moves;
+    std::string play;
     int select = -1;
     int cursor = -1;
     int count = -1;
@@ -62,6 +75,7 @@ struct Options {
     int optionLine = -1;
     ControlNaming naming = ControlNaming::DESKTOP;
     int scale = 1;
+    bool raw = false;
     bool list = false;
 };
 
@@ -81,7 +95,7 @@ int Number(const char* text, int low, int high, const char* what)
     return static_cast<int>(value);
 }
 
-std::vector<Card> Cards(const std::string& list)
+std::vector<Card> Cards(const std::string& list, const char* option)
 {
     static const std::string ranks[] = {"A", "2", "3",  "4", "5", "6", "7",
                                         "8", "9", "10", "J", "Q", "K"};
@@ -97,10 +111,10 @@ std::vector<Card> Cards(const std::string& list)
                 rank = r;
         const size_t suit = name.empty() ? std::string::npos : suits.find(name.back());
         if (rank < 0 || suit == std::string::npos)
-            Fail("--row: '" + name + "' is not a card (7H, 10C, KS)");
+            Fail(std::string(option) + ": '" + name + "' is not a card (7H, 10C, KS)");
         for (const Card& card : cards)
             if (card.suit == suit && card.rank == rank)
-                Fail("--row: " + name + " is there twice");
+                Fail(std::string(option) + ": " + name + " is there twice");
         cards.push_back(Card{static_cast<Uint8>(suit), static_cast<Uint8>(rank)});
         start = end + 1;
     }
@@ -116,8 +130,8 @@ Options Parse(int argc, char** argv)
             std::fputs(USAGE, stdout);
             std::exit(0);
         }
-        if (arg == "--list") {
-            options.list = true;
+        if (arg == "--list" || arg == "--raw") {
+            (arg == "--list" ? options.list : options.raw) = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -131,6 +145,10 @@ Options Parse(int argc, char** argv)
         const char* value = argv[++i];
         if (arg == "--seed") {
             options.seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+        } else if (arg == "--cards") {
+            options.cards = Cards(value, "--cards");
+            if (options.cards.size() != ROW_SIZE)
+                Fail("--cards needs all 52 cards, got " + std::to_string(options.cards.size()));
         } else if (arg == "--deal") {
             options.deal = Number(value, 0, STOCK_SIZE, "--deal");
         } else if (arg == "--move") {
@@ -140,6 +158,8 @@ Options Parse(int argc, char** argv)
             const std::string from(value, colon);
             options.moves.emplace_back(Number(from.c_str(), 0, ROW_SIZE - 1, "--move FROM"),
                                        Number(colon + 1, 0, ROW_SIZE - 1, "--move TO"));
+        } else if (arg == "--play") {
+            options.play = value;
         } else if (arg == "--select") {
             options.select = Number(value, 0, ROW_SIZE - 1, "--select");
         } else if (arg == "--cursor") {
@@ -149,7 +169,7 @@ Options Parse(int argc, char** argv)
         } else if (arg == "--menu") {
             options.menuItem = Number(value, 0, MENU_ITEMS - 1, "--menu");
         } else if (arg == "--row") {
-            options.row = Cards(value);
+            options.row = Cards(value, "--row");
         } else if (arg == "--option") {
             options.optionLine = Number(value, 0, OPTION_LINES - 1, "--option");
         } else if (arg == "--controls") {
@@ -165,6 +185,10 @@ Options Parse(int argc, char** argv)
     }
     if (options.out.empty())
         Fail(std::string("no output file given\n") + USAGE);
+    if (!options.play.empty() && (options.menuItem >= 0 || options.optionLine >= 0))
+        Fail("--play shows the screen as the game left it: no --menu or --option with it");
+    if (options.raw && options.scale != 1)
+        Fail("--raw writes the screen's own pixels: no --scale with it");
     return options;
 }
 
@@ -214,6 +238,22 @@ std::array<Uint8, 3> Expand(Uint16 pixel)
             static_cast<Uint8>((b << 3) | (b >> 2))};
 }
 
+std::vector<Uint8> ScreenRaw()
+{
+    std::vector<Uint8> raw;
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; ++y) {
+        const Uint16* row = reinterpret_cast<const Uint16*>(
+            static_cast<const Uint8*>(screen->pixels) + y * screen->pitch);
+        for (int x = 0; x < screen->w; ++x) {
+            raw.push_back(static_cast<Uint8>(row[x] & 0xFF));
+            raw.push_back(static_cast<Uint8>(row[x] >> 8));
+        }
+    }
+    SDL_UnlockSurface(screen);
+    return raw;
+}
+
 std::vector<Uint8> ScreenRgb(int scale, int& width, int& height)
 {
     width = screen->w * scale;
@@ -256,8 +296,14 @@ int main(int argc, char** argv)
 
     NameControlsFor(options.naming);
     ResetGame();
-    srand(options.seed);
-    DealFromGenerator();
+    if (options.cards.empty()) {
+        srand(options.seed);
+        DealFromGenerator();
+    } else {
+        std::copy(options.cards.begin(), options.cards.begin() + 4, pan);
+        std::copy(options.cards.begin() + 4, options.cards.end(), deck);
+        std::fill(std::begin(set), std::end(set), Uint8{1});
+    }
     for (int i = 0; i < options.deal; ++i)
         DealFromStock();
     for (const auto& [from, to] : options.moves)
@@ -280,20 +326,37 @@ int main(int argc, char** argv)
     if (options.list)
         List();
 
-    if (options.optionLine >= 0 || options.menuItem >= 0) {
-        isMenu = 1;
-        _currMenu = static_cast<Uint8>(options.optionLine >= 0 ? MENU_OPTION : options.menuItem);
-    }
-    PaintFrame();
-    if (options.optionLine >= 0) {
-        OpenOption();
-        currOption = static_cast<Uint8>(options.optionLine);
-        ShowOption();
+    if (!options.play.empty()) {
+        InitStick(0);
+        // The frame after a move is the matter, not its pause.
+        movePause = 0;
+        PaintFrame();
+        std::string error;
+        if (!Replay(options.play, error))
+            Fail("--play: " + error);
+    } else {
+        if (options.optionLine >= 0 || options.menuItem >= 0) {
+            isMenu = 1;
+            _currMenu =
+                static_cast<Uint8>(options.optionLine >= 0 ? MENU_OPTION : options.menuItem);
+        }
+        PaintFrame();
+        if (options.optionLine >= 0) {
+            OpenOption();
+            currOption = static_cast<Uint8>(options.optionLine);
+            ShowOption();
+        }
     }
 
-    int width = 0, height = 0;
-    const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
-    const bool written = Write(options.out, EncodePng(rgb, width, height, PngPacking::PACKED));
+    std::vector<Uint8> picture;
+    if (options.raw) {
+        picture = ScreenRaw();
+    } else {
+        int width = 0, height = 0;
+        const std::vector<Uint8> rgb = ScreenRgb(options.scale, width, height);
+        picture = EncodePng(rgb, width, height, PngPacking::PACKED);
+    }
+    const bool written = Write(options.out, picture);
     ReleaseArt();
     SDL_Quit();
     if (!written) {
