@@ -9,19 +9,9 @@ out=${1:-build-deb}
 version=$(cat VERSION)
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
-missing=""
-for p in dpkg-dev debhelper; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-updated=""
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  $sudo apt-get update -qq
-  updated=1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
-fi
+scripts/install-deps.sh dpkg-dev debhelper
 if ! dpkg-checkbuilddeps debian/control 2>/dev/null; then
-  [ -n "$updated" ] || $sudo apt-get update -qq
+  $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get build-dep -y -qq --no-install-recommends ./
 fi
 

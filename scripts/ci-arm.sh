@@ -13,15 +13,7 @@ jobs=${JOBS:-$(nproc)}
 started=$(date +%s)
 seconds() { echo "$(($(date +%s) - $1)) s"; }
 
-tools="g++-arm-linux-gnueabi qemu-user"
-missing=""
-for p in $tools; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
-fi
+scripts/install-deps.sh g++-arm-linux-gnueabi qemu-user
 
 echo "-- Debian's armel packages"
 step=$(date +%s)

@@ -35,17 +35,8 @@ fail() {
 [ -f "$package/accordion.gpe" ] || fail "no accordion.gpe in $package"
 [ -x "$snapshot" ] || fail "no $snapshot: run make build first"
 
-tools="qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc libc6-dev make bc bison flex
-xz-utils"
-missing=""
-for p in $tools; do
-  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  apt-get -o DPkg::Lock::Timeout=900 update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends $missing
-fi
+scripts/install-deps.sh qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc libc6-dev \
+  make bc bison flex xz-utils
 
 echo "-- Debian's Linux 6.1 source and armel busybox"
 step=$(date +%s)

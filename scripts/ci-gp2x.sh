@@ -17,10 +17,7 @@ jobs=${JOBS:-$(nproc)}
 started=$(date +%s)
 seconds() { echo "$(($(date +%s) - $1)) s"; }
 
-dpkg-query -W -f='${Status}' qemu-user 2> /dev/null | grep -q "install ok installed" || {
-  apt-get -o DPkg::Lock::Timeout=900 update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends qemu-user
-}
+scripts/install-deps.sh qemu-user
 
 echo "-- make gp2x"
 mkdir -p "$build"

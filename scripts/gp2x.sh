@@ -9,16 +9,8 @@ cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
 jobs=${JOBS:-$(nproc)}
 
-tools="g++-arm-linux-gnueabi linux-libc-dev-armel-cross gcc-arm-none-eabi libnewlib-arm-none-eabi
-dpkg-dev patch xz-utils pkg-config cmake make"
-missing=""
-for p in $tools; do
-  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  apt-get -o DPkg::Lock::Timeout=900 update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
-fi
+scripts/install-deps.sh g++-arm-linux-gnueabi linux-libc-dev-armel-cross gcc-arm-none-eabi \
+  libnewlib-arm-none-eabi dpkg-dev patch xz-utils pkg-config cmake make
 
 step() {
   echo "-- $1"
