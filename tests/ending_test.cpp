@@ -157,28 +157,10 @@ struct SignalCase {
     const char* name;
 };
 
-// Whether the game has its own handler in place for the signal. Under
-// qemu-user /proc shows the emulator's handlers, which catch every signal from
-// the start; there the emulator's log of the program's calls shows its own:
-// a sigaction that sets one and has returned. Only one thread runs so early,
-// so its call and the return share a line.
+// Whether the game has its own handler in place for the signal.
 bool Catches(const GameRun& run, pid_t pid, const SignalCase& c)
 {
-    if (Emulated()) {
-        std::ifstream calls(run.SystemCalls());
-        const std::string setting = std::string("rt_sigaction(") + c.name + ",0x";
-        for (std::string line; std::getline(calls, line);) {
-            if (line.find(setting) != std::string::npos && line.find(") = 0") != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (c.signalNumber - 1)) & 1;
-    }
-    return false;
+    return CatchesSignal(pid, c.signalNumber, c.name, run.SystemCalls());
 }
 
 const SignalCase quitSignals[] = {

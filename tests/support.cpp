@@ -373,11 +373,31 @@ std::string FileText(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+bool CatchesSignal(pid_t process, int signalNumber, const char* name,
+                   const std::string& systemCalls)
+{
+    if (Emulated()) {
+        // Only one thread runs so early, so the call and its return share a line.
+        std::ifstream calls(systemCalls);
+        const std::string setting = std::string("rt_sigaction(") + name + ",0x";
+        for (std::string line; std::getline(calls, line);) {
+            if (line.find(setting) != std::string::npos && line.find(") = 0") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
 namespace {
 
-// Whether SIGTERM may be sent: the process has a handler of its own for it
-// (from the caught signals' mask in /proc), or it has ended already.
-bool TakesSigterm(pid_t process)
+// Whether SIGTERM may be sent: the game catches it, or it has ended already.
+bool TakesSigterm(pid_t process, const std::string& systemCalls)
 {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
     if (!status)
@@ -385,10 +405,8 @@ bool TakesSigterm(pid_t process)
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
             return true;
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
-    return true;
+    return CatchesSignal(process, SIGTERM, "SIGTERM", systemCalls);
 }
 
 }  // namespace
@@ -400,14 +418,19 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
     const std::string dir = TempDir();
     const std::string record = dir + "/launcher";
     const std::string output = dir + "/stdout";
+    const std::string systemCalls = dir + "/syscalls";
 
     std::vector<std::string> settings = environment;
     settings.push_back("ACCORDION_HANDOVER_RECORD=" + record);
+    if (Emulated() && signalAfterMs >= 0) {
+        settings.push_back("QEMU_STRACE=1");
+        settings.push_back("QEMU_LOG_FILENAME=" + systemCalls);
+    }
     const pid_t child = StartProgram(program, settings, output, "");
     if (signalAfterMs >= 0) {
-        // A SIGTERM before SDL has taken it over would kill the game outright,
+        // A SIGTERM before the game catches it would kill the game outright,
         // and a loaded machine can take long to start it.
-        for (int waited = 0; !TakesSigterm(child) && waited < 10000; waited += 5)
+        for (int waited = 0; !TakesSigterm(child, systemCalls) && waited < 10000; waited += 5)
             usleep(5 * 1000);
         usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
         kill(child, SIGTERM);

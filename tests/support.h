@@ -140,8 +140,17 @@ void DefaultTerminationSignals();
 // The text of a file, empty when there is none.
 std::string FileText(const std::string& path);
 
+// Whether a program started by StartProgram has its own handler in place for
+// the signal (name as in "SIGTERM"). Under qemu-user /proc shows the
+// emulator's handlers, which catch every signal from the start; there the
+// program must have been started with QEMU_STRACE=1 and QEMU_LOG_FILENAME set
+// to systemCalls, whose log shows its own: a sigaction that sets one and has
+// returned.
+bool CatchesSignal(pid_t process, int signalNumber, const char* name,
+                   const std::string& systemCalls);
+
 // Runs the test build of the game with extra environment settings; after
-// signalAfterMs (if not negative) from when SDL handles SIGTERM in it, it is
+// signalAfterMs (if not negative) from when the game catches SIGTERM, it is
 // sent SIGTERM.
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program = HANDOVER_PROGRAM);
