@@ -124,15 +124,6 @@ bool stickHandedOn;
 bool directionHidden;
 Sint8 hiddenMoveY;
 
-SDL_Event EventOf(Uint8 button, bool pressed)
-{
-    SDL_Event event{};
-    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.button = button;
-    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
 // Buttons pressed in the menu and still held when it closes act at the first
 // tick of play, as they always have; nothing pressed after them reaches that
 // tick with them.
@@ -167,11 +158,11 @@ void HandOn(const Waiting& w)
         stickHandedOn = true;
     const Sint8 movedFrom = derivedMoveY;
     if (!w.pressed) {
-        KeyUp(EventOf(w.button, false));
+        KeyUp(ButtonEvent(w.button, false));
         derivedMoveY = moveY;
         return;
     }
-    KeyDown(EventOf(w.button, true));
+    KeyDown(ButtonEvent(w.button, true));
     derivedMoveY = moveY;
     if (IsTickButton(w.button)) {
         unseenPress = w.button;
@@ -229,6 +220,16 @@ void HoldBack(Uint8 button, bool pressed)
 }
 
 }  // namespace
+
+SDL_Event ButtonEvent(Uint8 button, bool pressed)
+{
+    SDL_Event event{};
+    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = 0;
+    event.jbutton.button = button;
+    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
 
 void InitStick(Sint8 way)
 {

@@ -62,6 +62,9 @@ void KeyDown16();
 void AllKeyClear();
 void WaitKey();
 
+// A press or a release of a button of joystick 0, as the event loop takes it.
+SDL_Event ButtonEvent(Uint8 button, bool pressed);
+
 // The event loop's way in. Every press and release is held back and handed on
 // to the flags in the order made. A press of a button the tick acts on waits
 // until a tick has begun since the last such press was handed on, so that

@@ -132,12 +132,7 @@ void Report(Uint32 held)
     for (Uint8 button = 0; button < BUTTON_COUNT; ++button) {
         if (!(changed & Bit(button)))
             continue;
-        const bool pressed = held & Bit(button);
-        SDL_Event event{};
-        event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        event.jbutton.which = 0;
-        event.jbutton.button = button;
-        event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        SDL_Event event = ButtonEvent(button, held & Bit(button));
         if (SDL_PushEvent(&event) == 0)
             reported ^= Bit(button);
     }

@@ -8,16 +8,6 @@
 #include "input.h"
 #include "shell.h"
 
-SDL_Event ButtonEvent(Uint8 button, bool pressed)
-{
-    SDL_Event event{};
-    event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = 0;
-    event.jbutton.button = button;
-    event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
 bool ButtonNamed(const std::string& name, Uint8& button)
 {
     static const std::pair<const char*, Uint8> names[] = {

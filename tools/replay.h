@@ -10,9 +10,6 @@
 
 #include "game_rules.h"
 
-// A press or a release of a console button, as the event loop takes it.
-SDL_Event ButtonEvent(Uint8 button, bool pressed);
-
 // The button a script calls by this name: the stick's Up Down Left Right
 // UpLeft UpRight DownLeft DownRight, then A B X Y L R Start Select VolUp
 // VolDown. False for a name no button has.
