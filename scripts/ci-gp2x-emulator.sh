@@ -40,7 +40,7 @@ scripts/install-deps.sh qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux
 
 echo "-- Debian's Linux 6.1 source and armel busybox"
 step=$(date +%s)
-scripts/armel-apt.sh "$work/apt" install -y --download-only --no-install-recommends \
+scripts/private-apt.sh "$work/apt" armel apt-get install -y --download-only --no-install-recommends \
   linux-source-6.1 busybox-static > /dev/null
 source_deb=$(ls "$work/apt/cache/archives/"linux-source-6.1_*_all.deb | sort -V | tail -n 1)
 busybox_deb=$(ls "$work/apt/cache/archives/"busybox-static_*_armel.deb | sort -V | tail -n 1)

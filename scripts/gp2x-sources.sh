@@ -11,24 +11,10 @@ set -e
 dir=$(realpath -m "$1")
 apt=$dir/apt
 src=$dir/src
-mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial" "$src/download"
-touch "$apt/status"
-
-# The machine's own Debian mirrors, with their sources.
-for f in /etc/apt/sources.list.d/*.sources; do
-  sed -e 's/^Types:.*/Types: deb deb-src/' "$f"
-  echo
-done > "$apt/parts/debian.sources.new"
-if cmp -s "$apt/parts/debian.sources.new" "$apt/parts/debian.sources"; then
-  rm "$apt/parts/debian.sources.new"
-else
-  mv "$apt/parts/debian.sources.new" "$apt/parts/debian.sources"
-  rm -f "$apt/lists/"*Packages* "$apt/lists/"*Sources*
-fi
-o="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt/parts -o Dir::State::Lists=$apt/lists
--o Dir::State::status=$apt/status -o Dir::Cache=$apt/cache -o APT::Sandbox::User=root
--o Debug::NoLocking=1 -qq"
-ls "$apt/lists/"*Sources* > /dev/null 2>&1 || apt-get $o update
+mkdir -p "$src/download"
+here=$(cd "$(dirname "$0")" && pwd)
+# apt-get or apt-cache, with the apt state in $apt.
+debian() { "$here"/private-apt.sh "$apt" - "$@"; }
 
 # A source package's newest version whose upstream tarball the archive
 # serves: a security update's files are not always there.
@@ -38,8 +24,8 @@ fetched() {
 fetch_source() {
   name=$1
   fetched "$name" && return 0
-  for version in $(apt-cache $o showsrc "$name" | awk '$1 == "Version:" { print $2 }' | sort -urV); do
-    (cd "$src/download" && apt-get $o source --download-only "$name=$version" > /dev/null 2>&1) || true
+  for version in $(debian apt-cache showsrc "$name" | awk '$1 == "Version:" { print $2 }' | sort -urV); do
+    (cd "$src/download" && debian apt-get source --download-only "$name=$version" > /dev/null 2>&1) || true
     fetched "$name" && return 0
   done
   echo "gp2x-sources: no version of $name could be fetched" >&2
@@ -73,7 +59,7 @@ done
 # GCC's source for libstdc++: only the parts its build reads.
 if ! [ -d "$src/gcc-12" ]; then
   ls "$src/download/"gcc-12-source_*.deb > /dev/null 2>&1 ||
-    (cd "$src/download" && apt-get $o download gcc-12-source)
+    (cd "$src/download" && debian apt-get download gcc-12-source)
   deb=$(ls "$src/download/"gcc-12-source_*.deb | sort -V | tail -n 1)
   rm -rf "$src/gcc-12.new"
   mkdir "$src/gcc-12.new"
