@@ -395,7 +395,8 @@ TEST_F(PlayPresses, AHeldDirectionStillMovesOnceATick)
         Push(ButtonEvent(BUTTON_LEFT, true));
         Settle();
         const Uint32 pressed = Locked(TicksRun);
-        SDL_Delay(450);
+        // Held for a few ticks, however slowly a loaded machine runs them.
+        WaitFor([&] { return TicksRun() - pressed >= 4; });
         Push(ButtonEvent(BUTTON_LEFT, false));
         Settle();
         ticksHeld = Locked(TicksRun) - pressed;
