@@ -12,6 +12,7 @@
 
 #include "../tools/replay.h"
 #include "game.h"
+#include "input.h"
 #include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
@@ -51,6 +52,13 @@ void ExpectInvariants();
 // Lays the named cards out as the row (the rest of the deal stays in the
 // stock, every card still in exactly one place).
 void LayRow(const std::vector<const char*>& names);
+
+// The tests' press that is nothing but a press: the stick's press, which no
+// step of the tick and no rule of the shell acts on. A test that needs a press
+// for its own sake (every press applies the volume rule, every press while
+// Start is held toggles the menu) presses this one, so that a new action for
+// any other button breaks no test about something else.
+constexpr Uint8 NEUTRAL_BUTTON = BUTTON_CLICK;
 
 void Press(Uint8 button);
 void Release(Uint8 button);
