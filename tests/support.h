@@ -115,6 +115,14 @@ bool Close(Uint16 a, Uint16 b, int steps);
 // tool makes with these options: the place of the card --select names, if
 // any; its blend is where a frame may differ by BLEND_STEPS.
 SDL_Rect SelectedPlace(const std::string& snapshotOptions);
+// A picture and the snapshot options that make it: the lines "FILE OPTIONS"
+// of a list such as docs/pictures.txt or tests/golden/frames.txt, comments
+// and blank lines aside.
+struct ListedPicture {
+    std::string file;
+    std::string options;
+};
+std::vector<ListedPicture> PicturesListed(const std::string& list);
 // The screen shows the committed golden frame tests/golden/FILE, within
 // BLEND_STEPS on the selected card.
 void ExpectScreenIsGolden(const std::string& file);
