@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,12 +201,21 @@ std::vector<Paper> MarkdownTables(const std::string& path, const std::string& na
     return tables;
 }
 
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A line of roff as it reads: no macro in front, no quotes, no escapes.
 std::string Unroff(std::string text)
 {
-    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-    text = std::regex_replace(text, std::regex(R"(\\\(mu)"), "x");
-    text = std::regex_replace(text, std::regex(R"(^\.[A-Z]+ ?)"), "");
-    return std::regex_replace(text, std::regex("\""), "");
+    if (text.size() > 1 && text[0] == '.' && std::isupper(static_cast<unsigned char>(text[1])))
+        text.erase(0, std::min(text.find(' '), text.size() - 1) + 1);
+    ReplaceAll(text, "\\-", "-");
+    ReplaceAll(text, "\\(mu", "x");
+    ReplaceAll(text, "\"", "");
+    return text;
 }
 
 // The manual page's CONTROLS: a tagged paragraph a control, the desktop keys
@@ -243,12 +251,14 @@ Paper ManualPage()
 Paper AppStreamText()
 {
     Paper text{"packaging/accordion.metainfo.xml.in", {}, false, false};
-    const std::regex item("<li>([^:<]*): ([^<]*)</li>");
     for (const std::string& line : Lines(SOURCE_DIR "/packaging/accordion.metainfo.xml.in")) {
-        std::smatch m;
-        if (std::regex_search(line, m, item))
-            text.entries.push_back(
-                {m[1], Named(m[1], ControlNaming::DESKTOP), m[2].str(), m[2].str()});
+        const size_t open = line.find("<li>"), close = line.find("</li>");
+        const size_t colon = line.find(": ", open);
+        if (open == std::string::npos || close == std::string::npos || colon > close)
+            continue;
+        const std::string label = line.substr(open + 4, colon - open - 4);
+        const std::string does = line.substr(colon + 2, close - colon - 2);
+        text.entries.push_back({label, Named(label, ControlNaming::DESKTOP), does, does});
     }
     return text;
 }
@@ -367,18 +377,25 @@ TEST(SnapshotHelp, NamesEveryButtonWordOfTheReplayAndNoOther)
     const std::vector<std::string> known = ButtonNames();
     EXPECT_EQ(listed, std::set<std::string>(known.begin(), known.end()));
 
-    // Every example names a button the replay knows, and the examples play.
-    std::string joined;
-    for (const std::string& line : paragraph)
-        joined += line + "\n";
-    const std::regex example(R"(\b([A-Za-z]+)[*+][0-9]+|\b(hold|release):([A-Za-z]+))");
+    // Every example (a word with *N, +N, hold: or release:) names a button
+    // the replay knows, and the examples play.
     std::string script;
-    for (auto m = std::sregex_iterator(joined.begin(), joined.end(), example);
-         m != std::sregex_iterator(); ++m) {
-        const std::string word = (*m)[1].matched ? (*m)[1].str() : (*m)[3].str();
-        Uint8 button = 0;
-        EXPECT_TRUE(word == "tick" || ButtonNamed(word, button)) << (*m)[0];
-        script += (*m)[0].str() + " ";
+    for (const std::string& line : paragraph) {
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            const size_t mark = word.find_first_of("*+:");
+            if (mark == std::string::npos || mark == 0 || mark + 1 >= word.size())
+                continue;
+            const bool hold = word[mark] == ':';
+            const std::string name = hold ? word.substr(mark + 1) : word.substr(0, mark);
+            const std::string rest = hold ? word.substr(0, mark) : word.substr(mark + 1);
+            if (hold ? rest != "hold" && rest != "release"
+                     : rest.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            Uint8 button = 0;
+            EXPECT_TRUE((!hold && name == "tick") || ButtonNamed(name, button)) << word;
+            script += word + " ";
+        }
     }
     ASSERT_FALSE(script.empty());
     const std::string dir = TempDir();
