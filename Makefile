@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench screenshots install uninstall deb gp2x clean
+.PHONY: all deps configure build run test bench screenshots goldens install uninstall deb gp2x clean
 
 all: build
 
@@ -35,6 +35,10 @@ bench: build
 # The pictures in docs/, made anew from docs/pictures.txt.
 screenshots: build
 	./scripts/screenshots.sh docs ./$(BUILD)/accordion-snapshot
+
+# The tests' golden frames, made anew from tests/golden/frames.txt.
+goldens: build
+	./scripts/screenshots.sh --list tests/golden/frames.txt tests/golden ./$(BUILD)/accordion-snapshot
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -51,9 +51,10 @@ else()
             RENAME accordion.png)
   endforeach()
 
-  # The software centre's name for the game, in the reverse-domain form it
-  # asks for, made from the maintainers' own address.
-  set(ACCORDION_APP_ID example.c_seed_2a459998.accordion)
+  # The software centre's names for the developers and the game, in the
+  # reverse-domain form it asks for, made from the maintainers' own address.
+  set(ACCORDION_DEVELOPER_ID example.c_seed_2a459998)
+  set(ACCORDION_APP_ID ${ACCORDION_DEVELOPER_ID}.accordion)
   # The game has no public home yet: the metadata names a homepage and a
   # screenshot (docs/screenshot.png, which a software centre fetches from the
   # web) only when the build is told where they are published.

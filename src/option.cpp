@@ -96,6 +96,11 @@ struct Line {
     std::string text;
 };
 
+std::string Does(Uint8 button)
+{
+    return ControlAction(button, ControlPlace::PLAY);
+}
+
 std::vector<Line> HelpLines()
 {
     const std::string y = Name(BUTTON_Y), b = Name(BUTTON_B), x = Name(BUTTON_X),
@@ -104,22 +109,31 @@ std::vector<Line> HelpLines()
         {Look::HEADING, "How to play"},
         {Look::TEXT, "Leave as few cards in play as you can: one card left is a"},
         {Look::MORE, "perfect game. Nothing ends a game; New Game deals afresh."},
-        {Look::TEXT, y + ": deal the top card of the stock onto the end of the row."},
-        {Look::TEXT, b + ": select the card under the cursor. " + b + " on a card"},
+        {Look::TEXT, y + ": " + Does(BUTTON_Y) + "."},
+        {Look::TEXT, b + ": " + Does(BUTTON_B) + ". " + b + " on a card"},
         {Look::MORE, "one or three places away of the same suit or rank moves"},
         {Look::MORE, "the selected card onto it, and the covered card leaves play."},
-        {Look::TEXT, x + ": drop the selection.  " + a + ": take back the last deal or move."},
-        {Look::TEXT, r + ": a hint: the cursor to the next card that can move or,"},
+        {Look::TEXT, x + ": " + Does(BUTTON_X) + ".  " + a + ": " + Does(BUTTON_A) + "."},
+        {Look::TEXT, r + ": " + Does(BUTTON_R) + ": the cursor to the next card that can move or,"},
         {Look::MORE, "with a card selected, to the next card it can go onto."},
-        {Look::TEXT, Name(BUTTON_UP) + ": move the cursor, up and down six cards a"},
+        {Look::TEXT, Name(BUTTON_UP) + ": " + Does(BUTTON_UP) + ", up and down six cards a"},
         {Look::MORE, "line. Going right, it stops at the selected card."},
         {Look::TEXT, "The number under the stock counts the cards in play."},
-        {Look::TEXT, Name(BUTTON_START) + ": the menu: New Game, Option, Quit.  " +
-                         Name(BUTTON_VOLUP) + "/" + Name(BUTTON_VOLDOWN) + ": volume."},
+        {Look::TEXT, Name(BUTTON_START) + ": " + Does(BUTTON_START) +
+                         ": New Game, Option, Quit.  " + Name(BUTTON_VOLUP) + "/" +
+                         Name(BUTTON_VOLDOWN) + ": " + Does(BUTTON_VOLUP) + "."},
     };
 }
 
 }  // namespace
+
+std::vector<std::string> HowToPlayLines()
+{
+    std::vector<std::string> lines;
+    for (const Line& line : HelpLines())
+        lines.push_back(line.look == Look::MORE ? "  " + line.text : line.text);
+    return lines;
+}
 
 std::vector<std::string> GameStateLines()
 {

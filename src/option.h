@@ -28,6 +28,9 @@ void LeaveOption();
 void ShowOption();
 void ReleaseFont();
 
+// The page's lines on how to play, the controls named as ControlName names
+// them; a line that goes on from the one before starts with two spaces.
+std::vector<std::string> HowToPlayLines();
 // The page's lines about this game, worked out from the game state.
 std::vector<std::string> GameStateLines();
 // How many pixels wide a line of page text is.

@@ -93,36 +93,60 @@ Uint32 VideoModeFlags()
 
 namespace {
 
-// Every console button: the name a player knows it by on each build, and the
-// desktop keys that stand for it. The key map and the help page both read it.
+// Every console button: the name a player knows it by on each build, the
+// desktop keys that stand for it, and what it does, in play and in the menu
+// (Option's page included), in the words of Option's page and of every paper
+// about the game: "" where it does nothing. The key map, the help page and the
+// papers' test all read it.
 struct Control {
     Uint8 button;
     const char* console;
     const char* desktop;
     SDLKey keys[3];
+    const char* inPlay;
+    const char* inMenu;
 };
 
 const Control CONTROLS[] = {
-    {BUTTON_UP, "Stick", "Arrows", {SDLK_UP, SDLK_KP8}},
-    {BUTTON_DOWN, "Stick", "Arrows", {SDLK_DOWN, SDLK_KP2}},
-    {BUTTON_LEFT, "Stick", "Arrows", {SDLK_LEFT, SDLK_KP4}},
-    {BUTTON_RIGHT, "Stick", "Arrows", {SDLK_RIGHT, SDLK_KP6}},
-    {BUTTON_UPLEFT, "Stick", "Keypad 7", {SDLK_KP7}},
-    {BUTTON_UPRIGHT, "Stick", "Keypad 9", {SDLK_KP9}},
-    {BUTTON_DOWNLEFT, "Stick", "Keypad 1", {SDLK_KP1}},
-    {BUTTON_DOWNRIGHT, "Stick", "Keypad 3", {SDLK_KP3}},
-    {BUTTON_CLICK, "Stick press", "Keypad 5", {SDLK_KP5}},
-    {BUTTON_START, "Start", "Esc", {SDLK_ESCAPE}},
-    {BUTTON_SELECT, "Select", "Tab", {SDLK_TAB}},
-    {BUTTON_A, "A", "A", {SDLK_a}},
-    {BUTTON_B, "B", "B/Space", {SDLK_b, SDLK_SPACE, SDLK_RETURN}},
-    {BUTTON_X, "X", "X", {SDLK_x, SDLK_BACKSPACE}},
-    {BUTTON_Y, "Y", "Y", {SDLK_y, SDLK_d}},
-    {BUTTON_L, "L", "L", {SDLK_l}},
-    {BUTTON_R, "R", "R", {SDLK_r}},
-    {BUTTON_VOLUP, "Vol+", "+", {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}},
-    {BUTTON_VOLDOWN, "Vol-", "-", {SDLK_MINUS, SDLK_KP_MINUS}},
+    {BUTTON_UP, "Stick", "Arrows", {SDLK_UP, SDLK_KP8}, "move the cursor", "step"},
+    {BUTTON_DOWN, "Stick", "Arrows", {SDLK_DOWN, SDLK_KP2}, "move the cursor", "step"},
+    {BUTTON_LEFT, "Stick", "Arrows", {SDLK_LEFT, SDLK_KP4}, "move the cursor", ""},
+    {BUTTON_RIGHT, "Stick", "Arrows", {SDLK_RIGHT, SDLK_KP6}, "move the cursor", ""},
+    // The game plays the stick four ways: a diagonal alone moves nothing.
+    {BUTTON_UPLEFT, "Stick diagonal", "Keypad 7", {SDLK_KP7}, "", ""},
+    {BUTTON_UPRIGHT, "Stick diagonal", "Keypad 9", {SDLK_KP9}, "", ""},
+    {BUTTON_DOWNLEFT, "Stick diagonal", "Keypad 1", {SDLK_KP1}, "", ""},
+    {BUTTON_DOWNRIGHT, "Stick diagonal", "Keypad 3", {SDLK_KP3}, "", ""},
+    {BUTTON_CLICK, "Stick press", "Keypad 5", {SDLK_KP5}, "", ""},
+    {BUTTON_START, "Start", "Esc", {SDLK_ESCAPE}, "the menu", "close the menu"},
+    {BUTTON_SELECT, "Select", "Tab", {SDLK_TAB}, "", "choose"},
+    {BUTTON_A, "A", "A", {SDLK_a}, "take back the last deal or move", ""},
+    {BUTTON_B,
+     "B",
+     "B/Space",
+     {SDLK_b, SDLK_SPACE, SDLK_RETURN},
+     "select the card under the cursor",
+     "choose"},
+    {BUTTON_X, "X", "X", {SDLK_x, SDLK_BACKSPACE}, "drop the selection", "back to the menu"},
+    {BUTTON_Y,
+     "Y",
+     "Y",
+     {SDLK_y, SDLK_d},
+     "deal the top card of the stock onto the end of the row",
+     ""},
+    {BUTTON_L, "L", "L", {SDLK_l}, "", ""},
+    {BUTTON_R, "R", "R", {SDLK_r}, "a hint", ""},
+    {BUTTON_VOLUP, "Vol+", "+", {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, "volume", "volume"},
+    {BUTTON_VOLDOWN, "Vol-", "-", {SDLK_MINUS, SDLK_KP_MINUS}, "volume", "volume"},
 };
+
+const Control* ControlOf(Uint8 button)
+{
+    for (const Control& control : CONTROLS)
+        if (control.button == button)
+            return &control;
+    return nullptr;
+}
 
 int ButtonOfKey(SDLKey key)
 {
@@ -158,10 +182,18 @@ void TranslateKey(SDL_Event& event)
 
 const char* ControlName(Uint8 button)
 {
-    for (const Control& control : CONTROLS)
-        if (control.button == button)
-            return controlNaming == ControlNaming::CONSOLE ? control.console : control.desktop;
-    return "";
+    const Control* control = ControlOf(button);
+    if (!control)
+        return "";
+    return controlNaming == ControlNaming::CONSOLE ? control->console : control->desktop;
+}
+
+const char* ControlAction(Uint8 button, ControlPlace place)
+{
+    const Control* control = ControlOf(button);
+    if (!control)
+        return "";
+    return place == ControlPlace::PLAY ? control->inPlay : control->inMenu;
 }
 
 void NameControlsFor(ControlNaming naming)

@@ -29,5 +29,9 @@ const char* ControlName(Uint8 button);
 // other's (the snapshot tool pictures the console's page on a desktop).
 enum class ControlNaming : Uint8 { CONSOLE, DESKTOP };
 void NameControlsFor(ControlNaming naming);
+// What a button does, in play or in the menu and on Option's page, in the
+// words Option's page and every paper about the game use; "" for nothing.
+enum class ControlPlace : Uint8 { PLAY, MENU };
+const char* ControlAction(Uint8 button, ControlPlace place);
 const char* LauncherDirectory();
 const char* LauncherPath();

@@ -266,9 +266,9 @@ TEST_F(BadInput, AFloodPastTheQueueHandsTheOldestOn)
     Press(BUTTON_Y);
     for (int i = 0; i < 31; ++i)
         PressAndRelease(BUTTON_LEFT);
-    Press(BUTTON_L);
+    Press(NEUTRAL_BUTTON);
     EXPECT_EQ(isYkey, 0) << "the queue holds 64";
-    Release(BUTTON_L);
+    Release(NEUTRAL_BUTTON);
     EXPECT_EQ(isYkey, 1) << "one more, and the oldest goes through as it is";
     for (int tick = 0; tick < 40; ++tick)
         RunOneTick();

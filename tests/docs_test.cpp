@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,27 +11,6 @@
 #include "support.h"
 
 namespace {
-
-struct DocsPicture {
-    std::string file;
-    std::string options;
-};
-
-std::vector<DocsPicture> Listed()
-{
-    std::vector<DocsPicture> pictures;
-    std::ifstream list(SOURCE_DIR "/docs/pictures.txt");
-    for (std::string line; std::getline(list, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        DocsPicture picture;
-        words >> picture.file;
-        std::getline(words, picture.options);
-        pictures.push_back(picture);
-    }
-    return pictures;
-}
 
 int Scale(const std::string& options)
 {
@@ -43,14 +20,14 @@ int Scale(const std::string& options)
 
 TEST(DocsPictures, MatchWhatTheCommandMakes)
 {
-    const std::vector<DocsPicture> pictures = Listed();
+    const std::vector<ListedPicture> pictures = PicturesListed(SOURCE_DIR "/docs/pictures.txt");
     ASSERT_GE(pictures.size(), 3u) << "docs/pictures.txt";
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
     const std::string command = SOURCE_DIR "/scripts/screenshots.sh " + dir + " " +
                                 ProgramCommand(SNAPSHOT_PROGRAM) + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const DocsPicture& p : pictures) {
+    for (const ListedPicture& p : pictures) {
         SCOPED_TRACE(p.file + ":" + p.options);
         SDL_Surface* committed = IMG_Load((SOURCE_DIR "/docs/" + p.file).c_str());
         SDL_Surface* made = IMG_Load((dir + "/" + p.file).c_str());

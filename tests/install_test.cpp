@@ -110,6 +110,10 @@ TEST(Install, GivesTheGameItsEntryIconsMetadataAndManualThatTheManifestRemoves)
     EXPECT_NE(about.find("<launchable type=\"desktop-id\">accordion.desktop</launchable>"),
               std::string::npos)
         << "the metadata names the desktop entry";
+    // AppStream 1.0 deprecates the old <developer_name>; 0.16 takes the new form.
+    EXPECT_NE(about.find("<developer id=\""), std::string::npos)
+        << "the developer, as AppStream 1.0";
+    EXPECT_EQ(about.find("<developer_name>"), std::string::npos) << "no deprecated developer tag";
     EXPECT_NE(about.find("<release version=\"" + Version() + "\""), std::string::npos)
         << "the newest release is the one in VERSION";
     EXPECT_NE(ReadAll(manual).find(".TH ACCORDION 6 "), std::string::npos) << manual;

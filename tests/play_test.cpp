@@ -61,8 +61,8 @@ TEST_P(Replays, EndOnTheExpectedTable)
 constexpr Sint16 none = NO_SELECTION;
 
 // The golden frames were written by accordion-snapshot, which sets a state up
-// directly (the commands are in render_test.cpp); the game reaches each of
-// them here through the player's own buttons. Every script starts from the
+// directly (the commands are in tests/golden/frames.txt); the game reaches
+// each of them here through the player's own buttons. Every script starts from the
 // deal of seed 7: KD KC TD 8S in the row, the cursor on the 8S, and the stock
 // dealing KH 9H JS 7D 6H 7H 2S 7C AS 9D and on.
 INSTANTIATE_TEST_SUITE_P(

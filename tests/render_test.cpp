@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -511,58 +514,64 @@ TEST_F(TableView, MemoryStaysFlatOverManyFrames)
     EXPECT_LT((residentPages() - before) * sysconf(_SC_PAGESIZE), 256 * 1024);
 }
 
-// Frames written by accordion-snapshot and looked at, enlarged, by eye. New
-// art needs them written again: accordion-snapshot tests/golden/FILE OPTIONS.
-struct GoldenCase {
-    const char* file;
-    const char* options;
-};
-
-const GoldenCase GOLDEN[] = {
-    {"fresh.png", "--seed 7"},
-    {"selected-under-cursor.png", "--seed 7 --deal 8 --select 9 --cursor 9"},
-    {"full-row.png", "--seed 7 --deal 48 --select 49 --cursor 50"},
-    {"empty-stock.png", "--seed 7 --deal 48 --move 43:42 --move 1:0 --cursor 40"},
-    {"discard.png", "--seed 7 --deal 10 --move 0:1"},
-    {"count-below-ten.png", "--seed 7 --deal 20 --count 7 --cursor 0"},
-    {"menu-open.png", "--seed 7 --deal 2 --select 3 --cursor 5 --count 7 --menu 1"},
-    {"option-fresh.png", "--seed 7 --option 0"},
-    {"option-mid-game.png", "--seed 7 --deal 20 --move 1:0 --move 4:3 --option 1"},
-    {"option-many-moves.png", "--seed 7 --deal 48 --option 0"},
-    {"option-no-move-left.png", "--seed 7 --row 2H,5S,9D,KC --option 0"},
-    {"option-perfect.png", "--seed 7 --row QS --option 0"},
-};
-
+// Frames written by accordion-snapshot and looked at, enlarged, by eye, each
+// with its options in tests/golden/frames.txt; `make goldens` writes them all.
 class Golden : public ::testing::Test { };
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
 {
+    const std::vector<ListedPicture> frames = PicturesListed(SOURCE_DIR "/tests/golden/frames.txt");
+    ASSERT_GE(frames.size(), 12u) << "tests/golden/frames.txt";
+    std::set<std::string> listed, committed;
+    for (const ListedPicture& frame : frames)
+        listed.insert(frame.file);
+    for (const auto& file : std::filesystem::directory_iterator(SOURCE_DIR "/tests/golden"))
+        if (file.path().extension() == ".png")
+            committed.insert(file.path().filename().string());
+    EXPECT_EQ(committed, listed) << "every golden frame, and only they, in tests/golden/frames.txt";
+
     const std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
-    for (const GoldenCase& c : GOLDEN) {
+    const std::string command = SOURCE_DIR "/scripts/screenshots.sh --list " SOURCE_DIR
+                                           "/tests/golden/frames.txt " +
+                                dir + " " + ProgramCommand(SNAPSHOT_PROGRAM) + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const ListedPicture& c : frames) {
+        SCOPED_TRACE(c.file + ": " + c.options);
         const SDL_Rect blended = SelectedPlace(c.options);
         const std::string shot = dir + "/" + c.file;
-        const std::string command =
-            ProgramCommand(SNAPSHOT_PROGRAM) + " " + shot + " " + c.options + " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string committed = std::string(SOURCE_DIR) + "/tests/golden/" + c.file;
-        SDL_Surface* golden = IMG_Load(committed.c_str());
+        const std::string path = std::string(SOURCE_DIR) + "/tests/golden/" + c.file;
+        SDL_Surface* golden = IMG_Load(path.c_str());
         SDL_Surface* painted = IMG_Load(shot.c_str());
         ASSERT_NE(golden, nullptr) << c.file << ": " << IMG_GetError();
         ASSERT_NE(painted, nullptr) << shot << ": " << IMG_GetError();
         ASSERT_EQ(painted->w, 320);
         ASSERT_EQ(painted->h, 240);
+        ASSERT_EQ(golden->w, 320);
+        ASSERT_EQ(golden->h, 240);
         int differing = 0;
+        bool exact = true;
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) {
                 const Uint16 want = Packed(PixelAt(golden, x, y));
                 const Uint16 got = Packed(PixelAt(painted, x, y));
                 const int steps = Inside(blended, x, y) ? BLEND_STEPS : 0;
+                exact = exact && want == got;
                 if (!Close(want, got, steps) && differing++ < 3)
                     ADD_FAILURE() << c.file << " (" << x << ", " << y << "): 0x" << std::hex << want
                                   << " expected, 0x" << got << " painted";
             }
         EXPECT_EQ(differing, 0) << c.file << " (" << c.options << ")";
+        // The same pixels make the same file: one written otherwise (by hand,
+        // uncompressed) is not what `make goldens` would leave.
+        EXPECT_TRUE(!exact || FileBytes(path) == FileBytes(shot))
+            << "tests/golden/" << c.file << " is not what `make goldens` writes";
         SDL_FreeSurface(golden);
         SDL_FreeSurface(painted);
     }

@@ -68,7 +68,7 @@ TEST_F(Shell, AnyPressAppliesTheVolumeOfTheHeldButtons)
     Press(BUTTON_VOLUP);
     Press(BUTTON_VOLDOWN);
     _VOLUME = 127;
-    PressAndRelease(BUTTON_L);
+    PressAndRelease(NEUTRAL_BUTTON);
     EXPECT_EQ(_VOLUME, 117) << "both held: up to the top, then down";
 }
 
@@ -88,7 +88,7 @@ TEST_F(Shell, PressesWhileStartIsHeldToggleTheMenuAndLeaveTheVolume)
 {
     Press(BUTTON_START);
     ASSERT_EQ(isMenu, 1);
-    Press(BUTTON_L);
+    Press(NEUTRAL_BUTTON);
     EXPECT_EQ(isMenu, 0);
     Press(BUTTON_VOLDOWN);
     EXPECT_EQ(isMenu, 1);

@@ -79,8 +79,8 @@ protected:
         movePause = 0;
         StartSeeded(11);
         // A press, as any the player makes, sets the mixer to the game's
-        // volume; L is a button that does nothing else.
-        PressAndRelease(BUTTON_L);
+        // volume; the neutral button does nothing else.
+        PressAndRelease(NEUTRAL_BUTTON);
     }
 
     void TearDown() override

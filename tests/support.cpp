@@ -256,6 +256,22 @@ bool Close(Uint16 a, Uint16 b, int steps)
     return true;
 }
 
+std::vector<ListedPicture> PicturesListed(const std::string& list)
+{
+    std::vector<ListedPicture> pictures;
+    std::ifstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        ListedPicture picture;
+        words >> picture.file;
+        std::getline(words >> std::ws, picture.options);
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
 SDL_Rect SelectedPlace(const std::string& snapshotOptions)
 {
     const size_t select = snapshotOptions.find("--select ");

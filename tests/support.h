@@ -12,6 +12,7 @@
 
 #include "../tools/replay.h"
 #include "game.h"
+#include "input.h"
 #include "shell.h"
 
 // Brings SDL, the display and the game's art up as start-up does (on the
@@ -51,6 +52,13 @@ void ExpectInvariants();
 // Lays the named cards out as the row (the rest of the deal stays in the
 // stock, every card still in exactly one place).
 void LayRow(const std::vector<const char*>& names);
+
+// The tests' press that is nothing but a press: the stick's press, which no
+// step of the tick and no rule of the shell acts on. A test that needs a press
+// for its own sake (every press applies the volume rule, every press while
+// Start is held toggles the menu) presses this one, so that a new action for
+// any other button breaks no test about something else.
+constexpr Uint8 NEUTRAL_BUTTON = BUTTON_CLICK;
 
 void Press(Uint8 button);
 void Release(Uint8 button);
@@ -107,6 +115,14 @@ bool Close(Uint16 a, Uint16 b, int steps);
 // tool makes with these options: the place of the card --select names, if
 // any; its blend is where a frame may differ by BLEND_STEPS.
 SDL_Rect SelectedPlace(const std::string& snapshotOptions);
+// A picture and the snapshot options that make it: the lines "FILE OPTIONS"
+// of a list such as docs/pictures.txt or tests/golden/frames.txt, comments
+// and blank lines aside.
+struct ListedPicture {
+    std::string file;
+    std::string options;
+};
+std::vector<ListedPicture> PicturesListed(const std::string& list);
 // The screen shows the committed golden frame tests/golden/FILE, within
 // BLEND_STEPS on the selected card.
 void ExpectScreenIsGolden(const std::string& file);

@@ -8,34 +8,48 @@
 #include "input.h"
 #include "shell.h"
 
+namespace {
+
+const std::pair<const char*, Uint8> BUTTON_WORDS[] = {
+    {"Y", BUTTON_Y},
+    {"B", BUTTON_B},
+    {"X", BUTTON_X},
+    {"A", BUTTON_A},
+    {"L", BUTTON_L},
+    {"R", BUTTON_R},
+    {"Start", BUTTON_START},
+    {"Select", BUTTON_SELECT},
+    {"Up", BUTTON_UP},
+    {"Down", BUTTON_DOWN},
+    {"Left", BUTTON_LEFT},
+    {"Right", BUTTON_RIGHT},
+    {"UpLeft", BUTTON_UPLEFT},
+    {"UpRight", BUTTON_UPRIGHT},
+    {"DownLeft", BUTTON_DOWNLEFT},
+    {"DownRight", BUTTON_DOWNRIGHT},
+    {"VolUp", BUTTON_VOLUP},
+    {"VolDown", BUTTON_VOLDOWN},
+    {"Click", BUTTON_CLICK},
+};
+
+}  // namespace
+
 bool ButtonNamed(const std::string& name, Uint8& button)
 {
-    static const std::pair<const char*, Uint8> names[] = {
-        {"Y", BUTTON_Y},
-        {"B", BUTTON_B},
-        {"X", BUTTON_X},
-        {"A", BUTTON_A},
-        {"L", BUTTON_L},
-        {"R", BUTTON_R},
-        {"Start", BUTTON_START},
-        {"Select", BUTTON_SELECT},
-        {"Up", BUTTON_UP},
-        {"Down", BUTTON_DOWN},
-        {"Left", BUTTON_LEFT},
-        {"Right", BUTTON_RIGHT},
-        {"UpLeft", BUTTON_UPLEFT},
-        {"UpRight", BUTTON_UPRIGHT},
-        {"DownLeft", BUTTON_DOWNLEFT},
-        {"DownRight", BUTTON_DOWNRIGHT},
-        {"VolUp", BUTTON_VOLUP},
-        {"VolDown", BUTTON_VOLDOWN},
-    };
-    for (const auto& [known, number] : names)
+    for (const auto& [known, number] : BUTTON_WORDS)
         if (name == known) {
             button = number;
             return true;
         }
     return false;
+}
+
+std::vector<std::string> ButtonNames()
+{
+    std::vector<std::string> names;
+    for (const auto& word : BUTTON_WORDS)
+        names.push_back(word.first);
+    return names;
 }
 
 Card CardOf(const char* name)

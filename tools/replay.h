@@ -7,13 +7,16 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "game_rules.h"
 
 // The button a script calls by this name: the stick's Up Down Left Right
 // UpLeft UpRight DownLeft DownRight, then A B X Y L R Start Select VolUp
-// VolDown. False for a name no button has.
+// VolDown, and Click, the stick pressed in. False for a name no button has.
 bool ButtonNamed(const std::string& name, Uint8& button);
+// Those names, in that table's order.
+std::vector<std::string> ButtonNames();
 
 // A card as scripts write it: rank A 2-9 T J Q K, then suit H D S C ("5S").
 Card CardOf(const char* name);

@@ -40,9 +40,15 @@ const char USAGE[] =
     "  --move F:T     move row card F onto row card T, as B on F then B on T does;\n"
     "                 may be given more than once, applied in order after the deal\n"
     "  --play SCRIPT  then press buttons through the game's own event handling, one\n"
-    "                 tick after each (Y B X A, U D L R the stick, S Start, E Select;\n"
-    "                 L*3 three taps, L+5 held for five ticks): the picture is the\n"
-    "                 screen as the last tick left it\n"
+    "                 tick after each: the picture is the screen as the last tick\n"
+    "                 left it. The words of SCRIPT, separated by spaces:\n"
+    "                   buttons: Y B X A L R Start Select Up Down Left Right UpLeft\n"
+    "                            UpRight DownLeft DownRight VolUp VolDown Click\n"
+    "                   Left*3   three taps of Left; Y+5 Y held for five ticks\n"
+    "                   hold:B   B pressed and left held; release:B lets it go\n"
+    "                   tick     a tick with nothing new pressed; tick*4 four\n"
+    "                   @7H      the card under the cursor must be the 7H (rank\n"
+    "                            A 2-9 T J Q K, suit H D S C)\n"
     "  --select I     select row card I (default: none)\n"
     "  --cursor I     put the cursor on row card I (default: where the game leaves it)\n"
     "  --count N      show N as the count of cards in play\n"
@@ -57,7 +63,8 @@ const char USAGE[] =
     "  --scale S      enlarge the picture S times with sharp pixels (default 1)\n"
     "  --raw          write the screen's own pixels instead of a PNG: 240 rows of\n"
     "                 320 RGB565 values, little endian\n"
-    "  --list         print the row and the stock's top card\n"
+    "  --list         print the row and the stock's top card, as they are before\n"
+    "                 --play\n"
     "  --help         show this text\n";
 
 struct Options {
