@@ -71,9 +71,14 @@ extern "C" void OnFatalSignal(int signalNumber)
             pause();
     char note[] = "Accordion: fatal signal 00, handing over\n";
     char* digits = note + sizeof "Accordion: fatal signal " - 1;
+    // One digit below 10: "fatal signal 6", as a player would write it.
+    const bool one = signalNumber < 10;
     digits[0] = static_cast<char>('0' + signalNumber / 10 % 10);
     digits[1] = static_cast<char>('0' + signalNumber % 10);
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, sizeof note - 1);
+    if (one)
+        std::copy(digits + 1, note + sizeof note, digits);
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, note, sizeof note - 1 - (one ? 1 : 0));
     HandOverAtOnce();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
