@@ -247,11 +247,14 @@ check_launcher() {
 
 # Seconds from the first to the second of two reported times.
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-# A run that was ended (a signal, Quit) must be in the launcher, with
-# nothing of the game left, within 3 s.
+# A run that was ended (a signal, Quit) must be in the launcher within 3 s:
+# from the signal, or from the moment the game's reader saw the press, to
+# the launcher's start. The game execs it only once its other processes are
+# gone, so nothing of the game is left from then on (which check_launcher
+# checks after the launcher's record).
 check_time() {
   run=$1
-  took=$(elapsed "$(reported "$run" TRIGGERED)" "$(reported "$run" ENDED)")
+  took=$(elapsed "$(reported "$run" TRIGGERED)" "$(reported "$run" "LAUNCHER started")")
   awk -v t="$took" 'BEGIN { exit !(t <= 3) }' || fail "$run: the ending took $took s, more than 3 s"
 }
 
@@ -310,7 +313,7 @@ for name in fresh dealt selected moved quit-highlighted; do
 done
 check_launcher console
 check_time console
-echo "   Quit: the launcher alone in the game's PID within $took s: fds 0-2, no signal blocked," \
+echo "   Quit: the launcher $took s after the press, alone in the game's PID: fds 0-2, no signal blocked," \
   "/dev/dsp and /dev/fb0 free"
 [ -z "$(reported console OUTPUT)" ] || fail "console: the game printed: $(reported console OUTPUT)"
 [ "$(sounding "$work/console.wav")" -gt 1000 ] ||
@@ -329,7 +332,7 @@ failed terminal
 check_frame terminal fresh
 check_launcher terminal
 check_time terminal
-echo "   SIGTERM: the launcher alone in the game's PID within $took s"
+echo "   SIGTERM: the launcher $took s after the signal, alone in the game's PID"
 [ "$(stat -c %s "$work/terminal.wav")" -gt 44 ] && [ "$(sounding "$work/terminal.wav")" = 0 ] ||
   fail "terminal: with the sound off the device played $(sounding "$work/terminal.wav") bytes of sound"
 echo "   sound off: $(($(stat -c %s "$work/terminal.wav") - 44)) bytes of silence"
@@ -338,7 +341,7 @@ echo "   sound off: $(($(stat -c %s "$work/terminal.wav") - 44)) bytes of silenc
 # 3. A signal to any of the game's processes acts as if sent to main: a quit
 #    signal ends the game as Quit does, silently; a fault signal hands over
 #    from main with one line. Started with every signal at its default.
-echo "-- signals to main and to each thread's process (the launcher alone within 3 s each)"
+echo "-- signals to main and to each thread's process: seconds to the launcher, alone (3 s at most)"
 for sig in $signals; do
   line=""
   for who in $whos; do
@@ -388,7 +391,7 @@ for run in $runs; do
     # shellcheck disable=SC2254
     case $output in $wanted | ${another:-$wanted}) ;; *) fail "$run: the game said '$output'" ;; esac
   fi
-  echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM after the first tick, }then the launcher alone${took:+ within $took s}"
+  echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM after the first tick, }then the launcher${took:+ $took s after the signal}, alone"
   took=""
 done
 echo "-- the emulated console: $(seconds "$started")"
