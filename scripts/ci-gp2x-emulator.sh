@@ -17,8 +17,10 @@
 # accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
 # The kernel and the guest's files are kept in EMULATOR_BUILD (default
 # GP2X_BUILD/emulator); the kernel is built again only when its source
-# package or its settings change. Each run is a boot of its own; BOOTS (default
-# 4) of them run side by side. Exits non-zero at the first failed check.
+# package or its settings change. Each run is a boot of its own; BOOTS of
+# them (default one a core, at most 8) run side by side; EMULATOR_RUNS names
+# some of the runs to play only those. Exits non-zero at the first failed
+# check.
 set -e
 cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
@@ -27,7 +29,8 @@ program=$(realpath "${2:-$build/accordion}")
 work=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 snapshot=$(realpath "${DESKTOP_BUILD:-build}/accordion-snapshot")
 jobs=${JOBS:-$(nproc)}
-boots=${BOOTS:-4}
+cores=$(nproc)
+boots=${BOOTS:-$((cores < 8 ? cores : 8))}
 guest=$(realpath tests/gp2x)
 started=$(date +%s)
 seconds() { echo "$(($(date +%s) - $1)) s"; }
@@ -288,7 +291,7 @@ runs="console terminal"
 for sig in $signals; do
   for who in $whos; do runs="$runs signal-$sig-$who"; done
 done
-memory=${EMULATOR_MEMORY_KB:-2400 2600 3072}
+memory=${EMULATOR_MEMORY_KB:-2400 2500 2600 3072}
 runs="$runs start-no-dsp start-no-fb0 start-held start-processes-4"
 for kb in $memory; do runs="$runs start-memory-$kb"; done
 # EMULATOR_RUNS names some of them, to play only those.
@@ -383,15 +386,15 @@ for run in $runs; do
   # the game starts and runs out later, or not at all: SIGTERM ends it.
   case $run in start-memory-*) output=$(echo "$output" | tail -n 1) ;; esac
   if [ -n "$(reported "$run" TICKING)" ]; then
-    check_time "$run"
     [ "${run#start-memory-}" != "$run" ] || fail "$run: the game started all the same"
   fi
-  if [ -n "$output" ] || [ -z "$(reported "$run" TICKING)" ]; then
+  [ -z "$(reported "$run" TRIGGERED)" ] || check_time "$run"
+  if [ -n "$output" ] || [ -z "$(reported "$run" TRIGGERED)" ]; then
     [ "$(echo "$output" | wc -l)" = 1 ] && [ -n "$output" ] || fail "$run: not one line but: $(said "$run")"
     # shellcheck disable=SC2254
     case $output in $wanted | ${another:-$wanted}) ;; *) fail "$run: the game said '$output'" ;; esac
   fi
-  echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM after the first tick, }then the launcher${took:+ $took s after the signal}, alone"
+  echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM a second after the first tick, }then the launcher${took:+ $took s after the signal}, alone"
   took=""
 done
 echo "-- the emulated console: $(seconds "$started")"
