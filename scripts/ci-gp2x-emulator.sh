@@ -2,7 +2,8 @@
 # The console package run on a whole emulated ARM Linux machine: qemu's
 # Versatile PB board (ARM926) with a kernel built here from Debian's Linux
 # 6.1 source with the old syscall ABI beside the new one, a busybox init, the
-# package in its SD card folder and a stand-in for the console's launcher.
+# package in its SD card folder and a stand-in for the console's launcher
+# that keeps running, as the console's does.
 # There the game's threads are real kernel threads, its screen the kernel's
 # framebuffer, its sound the emulated AC'97 chip, and its buttons a file
 # standing in for the console's button registers.
@@ -16,7 +17,10 @@
 # accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
 # The kernel and the guest's files are kept in EMULATOR_BUILD (default
 # GP2X_BUILD/emulator); the kernel is built again only when its source
-# package or its settings change. Exits non-zero at the first failed check.
+# package or its settings change. Each run is a boot of its own; BOOTS of
+# them (default one a core, at most 8) run side by side; EMULATOR_RUNS names
+# some of the runs to play only those. Exits non-zero at the first failed
+# check.
 set -e
 cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
@@ -25,6 +29,8 @@ program=$(realpath "${2:-$build/accordion}")
 work=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 snapshot=$(realpath "${DESKTOP_BUILD:-build}/accordion-snapshot")
 jobs=${JOBS:-$(nproc)}
+cores=$(nproc)
+boots=${BOOTS:-$((cores < 8 ? cores : 8))}
 guest=$(realpath tests/gp2x)
 started=$(date +%s)
 seconds() { echo "$(($(date +%s) - $1)) s"; }
@@ -36,7 +42,7 @@ fail() {
 [ -x "$snapshot" ] || fail "no $snapshot: run make build first"
 
 scripts/install-deps.sh qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc libc6-dev \
-  make bc bison flex xz-utils
+  libc6-dev-armel-cross make bc bison flex xz-utils
 
 echo "-- Debian's Linux 6.1 source and armel busybox"
 step=$(date +%s)
@@ -109,6 +115,7 @@ SD_GAME_DIR=/mnt/sd/game/accordion
 export ACCORDION_BUTTON_REGISTERS=/tmp/buttons
 CONF
 grep -q '=$' "$work/accordion.conf" && fail "a symbol is missing from $program: $(cat "$work/accordion.conf")"
+arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -Werror -o "$work/default-signals" "$guest/default-signals.c"
 
 # The guest's root: busybox, the init, the launcher's stand-in, the package.
 {
@@ -116,11 +123,12 @@ grep -q '=$' "$work/accordion.conf" && fail "a symbol is missing from $program: 
     echo "dir $d 755 0 0"
   done
   echo "file /bin/busybox $work/busybox/bin/busybox 755 0 0"
-  for applet in sh awk base64 cat cut dd gzip grep kill ls mount od printf ps reboot rm sed seq \
-    setsid sleep tr usleep wc; do
+  for applet in sh awk base64 cat chmod cut dd gzip grep kill ls mkdir mount mv od printf ps \
+    readlink reboot rm sed seq setsid sleep tr usleep wc; do
     echo "slink /bin/$applet busybox 777 0 0"
   done
   echo "file /init $guest/init 755 0 0"
+  echo "file /bin/default-signals $work/default-signals 755 0 0"
   echo "file /etc/accordion.conf $work/accordion.conf 644 0 0"
   echo "file /usr/gp2x/gp2xmenu $guest/gp2xmenu 755 0 0"
   for f in "$package"/*; do
@@ -129,27 +137,40 @@ grep -q '=$' "$work/accordion.conf" && fail "a symbol is missing from $program: 
 } > "$work/initramfs.list"
 "$kernel/gen_init_cpio" "$work/initramfs.list" | gzip -1 > "$work/initramfs.cpio.gz"
 
-qemu=""
 # A failed check leaves nothing running.
-trap '[ -z "$qemu" ] || kill -KILL $qemu 2> /dev/null || true' EXIT
+trap 'for q in $(cat "$work"/*.qemu.pid 2> /dev/null); do kill -KILL "$q" 2> /dev/null || true; done' EXIT
 trap 'exit 1' HUP INT TERM
 # One boot of the emulated console, its serial console in RUN.log and its
 # sound in RUN.wav; the guest reboots (and so ends qemu) when its run ends.
 boot() {
-  rm -f "$work/$1.log" "$work/$1.wav"
+  rm -f "$work/$1.log" "$work/$1.wav" "$work/$1.out"
   qemu-system-arm -M versatilepb -m 128 -kernel "$kernel/zImage" -dtb "$kernel/versatile-pb.dtb" \
     -initrd "$work/initramfs.cpio.gz" -append "console=ttyAMA0 rdinit=/init quiet accordion.run=$1" \
     -display none -monitor none -serial "file:$work/$1.log" -no-reboot \
     -audiodev "wav,id=sound,path=$work/$1.wav" > "$work/$1.qemu.log" 2>&1 &
   qemu=$!
+  echo "$qemu" > "$work/$1.qemu.pid"
   for i in $(seq 1800); do
     kill -0 "$qemu" 2> /dev/null || break
-    [ "$i" -lt 1800 ] || fail "the $1 run did not end within 180 s: $(tail -n 5 "$work/$1.log")"
+    [ "$i" -lt 1800 ] || { kill -KILL "$qemu"; echo "@@ FAIL the run did not end within 180 s" >> "$work/$1.log"; }
     sleep 0.1
   done
-  wait "$qemu" || fail "qemu ended with an error: $(cat "$work/$1.qemu.log")"
-  qemu=""
+  wait "$qemu" || echo "@@ FAIL qemu ended with an error: $(cat "$work/$1.qemu.log")" >> "$work/$1.log"
+  rm -f "$work/$1.qemu.pid"
   tr -d '\r' < "$work/$1.log" > "$work/$1.out"
+}
+# Boots every run named, BOOTS of them at a time.
+boot_all() {
+  while [ $# -gt 0 ]; do
+    pids=""
+    for i in $(seq "$boots"); do
+      [ $# -gt 0 ] || break
+      boot "$1" &
+      pids="$pids $!"
+      shift
+    done
+    for p in $pids; do wait "$p"; done
+  done
 }
 # The guest's report for one key, e.g. `reported console TICKING`.
 reported() { sed -n "s/^@@ $2 //p" "$work/$1.out" | head -n 1; }
@@ -202,7 +223,9 @@ check_frame() {
 }
 
 # The stand-in launcher's record: started as the console's launcher is, in
-# the game's own process, with no signal left blocked.
+# the game's own process, with no signal left blocked, the stack limit the
+# game was started with, standard descriptors only, the sound and display
+# devices free; and nothing of the game left beside it.
 check_launcher() {
   run=$1
   [ "$(reported "$run" "LAUNCHER argv0")" = /usr/gp2x/gp2xmenu ] &&
@@ -214,13 +237,35 @@ check_launcher() {
     fail "$run: the launcher runs in another process than the game's"
   [ "$(reported "$run" "LAUNCHER blocked")" = 0000000000000000 ] ||
     fail "$run: the launcher started with signals blocked: $(reported "$run" "LAUNCHER blocked")"
-  [ "$(reported "$run" LEFT)" = 0 ] || fail "$run: a process of the game was left after the hand-over"
+  [ "$(reported "$run" "LAUNCHER stack")" = "$(reported "$run" STACK)" ] ||
+    fail "$run: the launcher's stack limit is $(reported "$run" "LAUNCHER stack") KB," \
+      "not the $(reported "$run" STACK) KB the game was started with"
+  [ "$(reported "$run" "LAUNCHER fds")" = "0 1 2" ] ||
+    fail "$run: the launcher was handed descriptors $(reported "$run" "LAUNCHER fds")"
+  [ "$(reported "$run" "LAUNCHER dsp")" = opened ] && [ "$(reported "$run" "LAUNCHER fb0")" = opened ] ||
+    fail "$run: the launcher's /dev/dsp $(reported "$run" "LAUNCHER dsp"), /dev/fb0" \
+      "$(reported "$run" "LAUNCHER fb0")"
+  [ "$(reported "$run" LEFT)" = none ] || fail "$run: left of the game beside the launcher: $(reported "$run" LEFT)"
+}
+
+# Seconds from the first to the second of two reported times.
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# A run that was ended (a signal, Quit) must be in the launcher within 3 s:
+# from the signal, or from the moment the game's reader saw the press, to
+# the launcher's start. The game execs it only once its other processes are
+# gone, so nothing of the game is left from then on (which check_launcher
+# checks after the launcher's record).
+check_time() {
+  run=$1
+  took=$(elapsed "$(reported "$run" TRIGGERED)" "$(reported "$run" "LAUNCHER started")")
+  awk -v t="$took" 'BEGIN { exit !(t <= 3) }' || fail "$run: the ending took $took s, more than 3 s"
 }
 
 # A run that failed inside the guest: the frames it took before, compared
 # all the same; what the guest saw; and fail.
 failed() {
   run=$1
+  [ -s "$work/$run.out" ] || fail "$run: the guest said nothing: $(cat "$work/$run.qemu.log")"
   grep -q '^@@ FAIL ' "$work/$run.out" || return 0
   for name in $(sed -n 's/^@@ FRAME \([a-z-]*\) .*/\1/p' "$work/$run.out"); do
     (check_frame "$run" "$name") || true
@@ -233,41 +278,123 @@ failed() {
 # Which samples of a wav capture are not silence.
 sounding() { tail -c +45 "$1" | tr -d '\000' | wc -c; }
 
+# The game's output in one line.
+said() { sed -n 's/^@@ OUTPUT //p' "$work/$1.out" | tr '\n' '|'; }
+
+# Every way a game ends, each in a boot of its own: the console's Quit and a
+# terminal's SIGTERM with their frames and sound; each quit and fault signal
+# sent to main and to each of its threads' processes; start-ups that cannot
+# succeed.
+signals="term int hup quit segv abrt"
+whos="main manager timer audio reader"
+runs="console terminal"
+for sig in $signals; do
+  for who in $whos; do runs="$runs signal-$sig-$who"; done
+done
+memory=${EMULATOR_MEMORY_KB:-2400 2500 2600 3072}
+runs="$runs start-no-dsp start-no-fb0 start-held start-processes-4"
+for kb in $memory; do runs="$runs start-memory-$kb"; done
+# EMULATOR_RUNS names some of them, to play only those.
+runs=${EMULATOR_RUNS:-$runs}
+chosen() { case " $runs " in *" $1 "*) return 0 ;; esac; return 1; }
+echo "-- $(echo $runs | wc -w) boots of the emulated console, $boots at a time"
+step=$(date +%s)
+boot_all $runs
+echo "   $(seconds "$step")"
+
 # 1. The console's way: the launcher gives no terminal, standard input is not
 #    one, there is no mouse. Proves the package starts on the framebuffer
 #    there, takes the button registers, deals, selects and moves frame for
 #    frame as the desktop build, plays its sounds through OSS, and that the
 #    menu's Quit hands over to the launcher in the game's own process.
+chosen console && {
 echo "-- the console's way: no terminal, no mouse; a game played through the button registers"
-step=$(date +%s)
-boot console
 failed console
 echo "   started: $(reported console TICKING)"
 for name in fresh dealt selected moved quit-highlighted; do
   check_frame console "$name"
 done
 check_launcher console
-echo "   Quit: handed over to /usr/gp2x/gp2xmenu in /usr/gp2x, same PID, no signal blocked"
+check_time console
+echo "   Quit: the launcher $took s after the press, alone in the game's PID: fds 0-2, no signal blocked," \
+  "/dev/dsp and /dev/fb0 free"
 [ -z "$(reported console OUTPUT)" ] || fail "console: the game printed: $(reported console OUTPUT)"
 [ "$(sounding "$work/console.wav")" -gt 1000 ] ||
   fail "console: the sound device played $(sounding "$work/console.wav") bytes that are not silence"
 echo "   sound: $(sounding "$work/console.wav") of $(($(stat -c %s "$work/console.wav") - 44))" \
   "bytes from the AC'97 chip are not silence"
-echo "   $(seconds "$step")"
+}
 
 # 2. A player's shell on the console's terminal, the sound left off: proves
 #    the first deal shows there too, SIGTERM hands over as Quit does, and
 #    that with the sound off the open device plays only silence (so the
 #    sound measured above is the game's).
+chosen terminal && {
 echo "-- from a terminal: the first deal, then SIGTERM"
-step=$(date +%s)
-boot terminal
 failed terminal
 check_frame terminal fresh
 check_launcher terminal
-echo "   SIGTERM: handed over to /usr/gp2x/gp2xmenu in /usr/gp2x, same PID, no signal blocked"
+check_time terminal
+echo "   SIGTERM: the launcher $took s after the signal, alone in the game's PID"
 [ "$(stat -c %s "$work/terminal.wav")" -gt 44 ] && [ "$(sounding "$work/terminal.wav")" = 0 ] ||
   fail "terminal: with the sound off the device played $(sounding "$work/terminal.wav") bytes of sound"
 echo "   sound off: $(($(stat -c %s "$work/terminal.wav") - 44)) bytes of silence"
-echo "   $(seconds "$step")"
+}
+
+# 3. A signal to any of the game's processes acts as if sent to main: a quit
+#    signal ends the game as Quit does, silently; a fault signal hands over
+#    from main with one line. Started with every signal at its default.
+echo "-- signals to main and to each thread's process: seconds to the launcher, alone (3 s at most)"
+for sig in $signals; do
+  line=""
+  for who in $whos; do
+    run=signal-$sig-$who
+    chosen "$run" || continue
+    failed "$run"
+    check_launcher "$run"
+    check_time "$run"
+    case $sig in
+    segv) wanted="Accordion: fatal signal 11, handing over|" ;;
+    abrt) wanted="Accordion: fatal signal 6, handing over|" ;;
+    *) wanted="" ;;
+    esac
+    [ "$(said "$run")" = "$wanted" ] || fail "$run: the game said '$(said "$run")', not '$wanted'"
+    line="$line $who $took s,"
+  done
+  [ -z "$line" ] || echo "   SIG$(echo "$sig" | tr a-z A-Z):${line%,}"
+done
+
+# 4. Start-ups that cannot succeed: one line, then the launcher alone. With
+#    enough memory the game starts, and SIGTERM ends it.
+echo "-- start-ups that cannot succeed"
+took=""
+for run in $runs; do
+  [ "${run%%-*}" = start ] || continue
+  another=""
+  failed "$run"
+  check_launcher "$run"
+  case $run in
+  start-no-dsp) wanted="Unable to open audio: *" ;;
+  start-no-fb0) wanted="Unable to init SDL: *" ;;
+  start-held) wanted="No controls: the stick held two opposite ways in /tmp/buttons, and SDL has no joystick; handing over" ;;
+  start-processes-*) wanted="Unable to start reading the buttons: *, and SDL has no joystick; handing over" ;;
+  start-memory-*) wanted="*[Uu]nable to *" another="*, handing over" ;;
+  esac
+  output=$(sed -n 's/^@@ OUTPUT //p' "$work/$run.out")
+  # Short of memory, the C++ library's own words on an uncaught exception
+  # may come first; the game's line is the last. With a little more memory
+  # the game starts and runs out later, or not at all: SIGTERM ends it.
+  case $run in start-memory-*) output=$(echo "$output" | tail -n 1) ;; esac
+  if [ -n "$(reported "$run" TICKING)" ]; then
+    [ "${run#start-memory-}" != "$run" ] || fail "$run: the game started all the same"
+  fi
+  [ -z "$(reported "$run" TRIGGERED)" ] || check_time "$run"
+  if [ -n "$output" ] || [ -z "$(reported "$run" TRIGGERED)" ]; then
+    [ "$(echo "$output" | wc -l)" = 1 ] && [ -n "$output" ] || fail "$run: not one line but: $(said "$run")"
+    # shellcheck disable=SC2254
+    case $output in $wanted | ${another:-$wanted}) ;; *) fail "$run: the game said '$output'" ;; esac
+  fi
+  echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM a second after the first tick, }then the launcher${took:+ $took s after the signal}, alone"
+  took=""
+done
 echo "-- the emulated console: $(seconds "$started")"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "platform_threads.h"
 #include "shared.h"
 #ifdef GP2X
 #include "platform_buttons.h"
@@ -42,6 +43,7 @@ bool SoundDeviceOpens()
 
 void PreparePlatform()
 {
+    NoteMainThread();
 #ifndef GP2X
     // sdl12-compat: a 3x window with sharp pixels unless the player says otherwise.
     setenv("SDL12COMPAT_WINDOW_SCALING", "3", 0);
@@ -204,7 +206,10 @@ void NameControlsFor(ControlNaming naming)
 void OpenJoystick()
 {
 #ifdef GP2X
-    StartButtons();
+    // With neither the registers nor SDL's joystick nothing could end the
+    // game: the exit hands over.
+    if (!StartButtons() && !SDL_JoystickOpened(0))
+        exit(EXIT_FAILURE);
 #else
     SDL_JoystickOpen(0);
 #endif

@@ -51,6 +51,11 @@ constexpr Uint32 OPPOSITES[][2] = {
     {Bit(BUTTON_UPRIGHT), Bit(BUTTON_DOWNLEFT)},
 };
 
+// The most lines two hands can hold at once: a thumb on the stick three (a
+// diagonal and the two directions beside it), the other thumb two face
+// buttons side by side, the forefingers L and R.
+constexpr int MOST_HELD = 3 + 2 + 2;
+
 // The stand-in file, opened afresh at every read, so that a script may
 // write it in place or replace it by a rename; empty where there is none.
 std::string registerFile;
@@ -66,6 +71,7 @@ bool reading;
 // The buttons the game has been told are held.
 Uint32 reported;
 bool toldNoGp2x;
+bool toldGlitch;
 
 SDL_Thread* reader;
 std::atomic<bool> stopping;
@@ -115,13 +121,21 @@ Uint32 HeldButtons(const Uint16 (&words)[REGISTERS])
     return held;
 }
 
-// Every line reading as held, as where no buttons are wired, is such a state.
-bool NoHandsCanHold(Uint32 held)
+// What no player's hands can hold, or empty. Every line reading as held, as
+// where no buttons are wired, is such a state.
+std::string NoHandsCanHold(Uint32 held)
 {
     for (const auto& pair : OPPOSITES)
         if ((held & pair[0]) && (held & pair[1]))
-            return true;
-    return false;
+            return "the stick held two opposite ways";
+    int count = 0;
+    for (Uint8 button = 0; button < BUTTON_COUNT; ++button)
+        count += (held & Bit(button)) != 0;
+    if (count > MOST_HELD)
+        return std::to_string(count) + " buttons held at once, more than two hands can hold (" +
+               std::to_string(MOST_HELD) +
+               ": three of the stick's lines, two face buttons under the other thumb, L and R)";
+    return {};
 }
 
 // A button whose event finds SDL's queue full stays as reported, so the next
@@ -150,15 +164,23 @@ void CloseRegisters()
     reported = 0;
 }
 
+// Where the registers are not read, SDL's joystick 0 is the buttons. On the
+// console build, where SDL has none, nothing could end the game: the line
+// then says so, and the caller hands over.
 bool NoGp2x(const std::string& reason)
 {
     CloseRegisters();
+    [[maybe_unused]] const bool joystick = SDL_JoystickOpen(0) != nullptr;
     if (!toldNoGp2x) {
-        printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
+#ifdef GP2X
+        if (!joystick)
+            printf("No controls: %s, and SDL has no joystick; handing over\n", reason.c_str());
+        else
+#endif
+            printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
         fflush(stdout);
         toldNoGp2x = true;
     }
-    SDL_JoystickOpen(0);
     return false;
 }
 
@@ -245,9 +267,11 @@ bool OpenButtons()
     if (!ReadRegisters(words))
         return NoGp2x(std::string("fewer than the registers' 22 bytes in ") + where);
     const Uint32 held = HeldButtons(words);
-    if (NoHandsCanHold(held))
-        return NoGp2x(std::string("the stick held two opposite ways in ") + where);
+    const std::string impossible = NoHandsCanHold(held);
+    if (!impossible.empty())
+        return NoGp2x(impossible + " in " + where);
     reading = true;
+    toldGlitch = false;
     Report(held);
     return true;
 }
@@ -255,8 +279,19 @@ bool OpenButtons()
 void ReadButtons()
 {
     Uint16 words[REGISTERS];
-    if (reading && ReadRegisters(words))
-        Report(HeldButtons(words));
+    if (!reading || !ReadRegisters(words))
+        return;
+    const Uint32 held = HeldButtons(words);
+    // A glitch of the lines mid-game: acted on, it would be a press of
+    // every button at once (a deal, a jump, the menu).
+    const std::string impossible = NoHandsCanHold(held);
+    if (impossible.empty()) {
+        Report(held);
+    } else if (!toldGlitch) {
+        printf("Ignored a read of the buttons: %s\n", impossible.c_str());
+        fflush(stdout);
+        toldGlitch = true;
+    }
 }
 
 bool StartButtons()
@@ -268,9 +303,19 @@ bool StartButtons()
     stopping = false;
     reader = SDL_CreateThread(ReadUntilStopped, nullptr);
     if (!reader) {
-        printf("Unable to start reading the buttons: %s\n", SDL_GetError());
+        const std::string error = SDL_GetError();
         CloseRegisters();
-        SDL_JoystickOpen(0);
+        [[maybe_unused]] const bool joystick = SDL_JoystickOpen(0) != nullptr;
+#ifdef GP2X
+        if (!joystick) {
+            printf("Unable to start reading the buttons: %s, and SDL has no joystick; handing "
+                   "over\n",
+                   error.c_str());
+            fflush(stdout);
+            return false;
+        }
+#endif
+        printf("Unable to start reading the buttons: %s\n", error.c_str());
         return false;
     }
     if (!stopsAtExit)

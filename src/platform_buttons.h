@@ -15,16 +15,21 @@
 
 // Opens the registers and reads them once. Where they cannot be opened, or
 // that first read shows what no player's hands can hold (the stick held two
-// opposite ways, as when every line reads as held), this is no GP2X: says so
-// once on standard output, opens SDL's own joystick 0 instead and returns
-// false; the registers are then read no more.
+// opposite ways, as when every line reads as held, or more buttons held at
+// once than two hands can), this is no GP2X: says so once on standard
+// output, opens SDL's own joystick 0 instead and returns false; the
+// registers are then read no more. On the console build, where SDL then has
+// no joystick either, the line says that the game hands over.
 bool OpenButtons();
 // One read: a press or a release of joystick 0 pushed into SDL's queue for
 // every button that changed since the game was last told. A read that finds
-// the stand-in file gone or too short changes nothing.
+// the stand-in file gone or too short changes nothing, and so does one that
+// shows what no hands can hold: the first such read is told on standard
+// output.
 void ReadButtons();
 // OpenButtons, then reads on a thread of its own until StopButtons, which
-// also runs at exit: registered after the shell's Quit, before it.
+// also runs at exit: registered after the shell's Quit, before it. False
+// when the buttons are not read, the reader's thread not started included.
 bool StartButtons();
 void StopButtons();
 

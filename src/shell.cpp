@@ -17,6 +17,7 @@
 #include "option.h"
 #include "platform.h"
 #include "platform_image.h"
+#include "platform_threads.h"
 #include "render.h"
 #include "sound.h"
 
@@ -40,8 +41,10 @@ constexpr Uint32 IDLE_WAIT_MS = 25;
 
 volatile sig_atomic_t quitSignalled;
 
-extern "C" void OnQuitSignal(int)
+extern "C" void OnQuitSignal(int signalNumber)
 {
+    if (PassedToMainThread(signalNumber))
+        return;
     quitSignalled = 1;
 }
 
@@ -50,6 +53,7 @@ extern "C" void OnQuitSignal(int)
 // so nothing the tick uses is freed under it.
 void HandOverAtOnce()
 {
+    EndOtherThreads();
     // The launcher inherits the signal mask: SDL's threads block the
     // termination signals, and a handler blocks its own signal.
     sigset_t none;
@@ -61,11 +65,20 @@ void HandOverAtOnce()
 
 extern "C" void OnFatalSignal(int signalNumber)
 {
+    // The main thread hands over, and ends this one.
+    if (PassedToMainThread(signalNumber))
+        for (;;)
+            pause();
     char note[] = "Accordion: fatal signal 00, handing over\n";
     char* digits = note + sizeof "Accordion: fatal signal " - 1;
+    // One digit below 10: "fatal signal 6", as a player would write it.
+    const bool one = signalNumber < 10;
     digits[0] = static_cast<char>('0' + signalNumber / 10 % 10);
     digits[1] = static_cast<char>('0' + signalNumber % 10);
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, sizeof note - 1);
+    if (one)
+        std::copy(digits + 1, note + sizeof note, digits);
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, note, sizeof note - 1 - (one ? 1 : 0));
     HandOverAtOnce();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
@@ -135,7 +148,7 @@ void CatchSignals()
 {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         CatchIfDefault(signalNumber, OnQuitSignal);
-    for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGPIPE})
+    for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGPIPE, SIGILL, SIGABRT})
         CatchIfDefault(signalNumber, OnFatalSignal);
 }
 

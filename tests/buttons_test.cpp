@@ -286,8 +286,46 @@ INSTANTIATE_TEST_SUITE_P(
         NoConsole{"UpLeftAndDownRight", Bytes(Holding({BUTTON_UPLEFT, BUTTON_DOWNRIGHT})),
                   "the stick held two opposite ways in"},
         NoConsole{"UpRightAndDownLeft", Bytes(Holding({BUTTON_UPRIGHT, BUTTON_DOWNLEFT})),
-                  "the stick held two opposite ways in"}),
+                  "the stick held two opposite ways in"},
+        NoConsole{"MoreThanTwoHandsHold",
+                  Bytes(Holding({BUTTON_UP, BUTTON_UPLEFT, BUTTON_LEFT, BUTTON_A, BUTTON_B,
+                                 BUTTON_X, BUTTON_L, BUTTON_R})),
+                  "8 buttons held at once, more than two hands can hold (7: three of the "
+                  "stick's lines, two face buttons under the other thumb, L and R) in"}),
     [](const ::testing::TestParamInfo<NoConsole>& param) { return param.param.name; });
+
+TEST_F(ConsoleButtons, SevenHeldAtTheFirstReadAreTwoHandsAndArePresses)
+{
+    file.Write(
+        Holding({BUTTON_UP, BUTTON_UPLEFT, BUTTON_LEFT, BUTTON_A, BUTTON_B, BUTTON_L, BUTTON_R}));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(OpenButtons());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Queued().size(), 7u);
+}
+
+// Mid-game, a read no hands can hold is a glitch of the lines: none of it is
+// acted on, the buttons stay as they were, and the first is told.
+TEST_F(ConsoleButtons, AReadNoHandsCanHoldMidGameIsIgnoredAndToldOnce)
+{
+    ASSERT_TRUE(OpenButtons());
+    file.Write(Registers{}.Hold(BUTTON_B));
+    ReadButtons();
+    ASSERT_EQ(Queued(), (std::vector<Seen>{{true, BUTTON_B}}));
+    testing::internal::CaptureStdout();
+    file.WriteBytes(std::vector<Uint8>(22, 0));
+    ReadButtons();
+    EXPECT_EQ(Queued(), std::vector<Seen>{}) << "every line held";
+    file.Write(Holding({BUTTON_B, BUTTON_UP, BUTTON_UPRIGHT, BUTTON_RIGHT, BUTTON_A, BUTTON_X,
+                        BUTTON_Y, BUTTON_START}));
+    ReadButtons();
+    EXPECT_EQ(Queued(), std::vector<Seen>{}) << "eight held";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Ignored a read of the buttons: the stick held two opposite ways\n");
+    file.Write(Registers{});
+    ReadButtons();
+    EXPECT_EQ(Queued(), (std::vector<Seen>{{false, BUTTON_B}}));
+}
 
 TEST(ConsoleButtonsWithoutAFile, ThisBuildReadsNoRegistersFromDevMem)
 {
