@@ -26,7 +26,6 @@
 #include "game.h"
 #include "input.h"
 #include "layout.h"
-#include "menu.h"
 #include "option.h"
 #include "platform.h"
 #include "render.h"
@@ -156,7 +155,7 @@ int main()
     // As the Start rule opens it; the rule itself is armed by Init, which
     // would start SDL's timer and sound.
     isMenu = 1;
-    ShowMenu(1);
+    ShowFrame();
     PushFrame();
     RunOneTick();
     Measure("idle menu tick", 20000, RunOneTick);
