@@ -332,7 +332,9 @@ void DrawFrameIn(const SDL_Rect& area)
 
 void DisplaySpoilt()
 {
+    // The next frame is painted whole from the state, and pushed whole.
     displaySpoilt = true;
+    shown = Shown::UNKNOWN;
 }
 
 Uint32 ScreensPushed()

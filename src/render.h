@@ -14,8 +14,8 @@
 void AtlasChanged();
 
 // Something outside the game (a window over ours, a minimise, a new window)
-// may have spoilt what the display shows: the next push goes out whatever
-// the frame.
+// may have spoilt what the display shows: the next frame is painted whole
+// and the next push sends the whole screen.
 void DisplaySpoilt();
 // Seams for the tests: the number of pushes that went out to the display,
 // and the rectangles pushed since the last call (the whole screen once more

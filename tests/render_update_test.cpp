@@ -7,6 +7,7 @@
 #include "game.h"
 #include "input.h"
 #include "render.h"
+#include "shell.h"
 #include "support.h"
 
 namespace {
@@ -87,6 +88,15 @@ TEST_F(FrameUpdate, AStepOrASelectionPushesTheCellsItChangedAndNoMore)
     const std::vector<SDL_Rect> whole = TakeRectsPushed();
     ASSERT_EQ(whole.size(), 1u) << "a frame painted whole goes whole";
     EXPECT_EQ(Area(whole), 320 * 240);
+
+    // A window over ours: the next tick paints the frame whole and pushes it.
+    SDL_Event exposed{};
+    exposed.type = SDL_VIDEOEXPOSE;
+    HandleEvent(exposed);
+    FillRec(screen, 0, 0, 320, 240, 0x001F);
+    RunOneTick();
+    EXPECT_EQ(Area(TakeRectsPushed()), 320 * 240);
+    EXPECT_NE(ScreenPixel(0, 0), 0x001F) << "the frame was not painted again";
 }
 
 }  // namespace
