@@ -100,3 +100,39 @@ TEST_F(FrameUpdate, AStepOrASelectionPushesTheCellsItChangedAndNoMore)
 }
 
 }  // namespace
+
+namespace {
+
+// The selected card's second pass is the game's own blend: on classic SDL
+// bit for bit SDL's own blit of the atlas at alpha 110, on sdl12-compat,
+// whose blend rounds otherwise, within BLEND_STEPS of it.
+class SelectedBlend : public GameTest { };
+
+TEST_F(SelectedBlend, IsWhatSDLsOwnBlitWouldPaint)
+{
+    const bool classic = SDL_Linked_Version()->patch < 50;
+    for (const char* name : {"AS", "KH", "TD", "7C", "QS"}) {
+        SCOPED_TRACE(name);
+        StartSeeded(3);
+        LayRow({name});
+        // No cursor on the card, so that the blend is the last thing drawn.
+        mx = 5;
+        setX = NO_SELECTION;
+        DrawPan();
+        const int x = RowCardX(0), y = RowCardY(0);
+        FillRec(screen, Uint16(x + 1), Uint16(y + 1), 33, 46, _565(255, 170, 170));
+        SDL_SetAlpha(image, SDL_SRCALPHA, 110);
+        DrawCard(Uint16(x), Uint16(y), pan[0].suit, pan[0].rank);
+        SDL_SetAlpha(image, 0, SDL_ALPHA_OPAQUE);
+        const std::vector<Uint16> bySDL = ScreenCopy();
+        setX = 0;
+        DrawPan();
+        const std::vector<Uint16> byGame = ScreenCopy();
+        int differing = 0;
+        for (size_t at = 0; at < bySDL.size(); ++at)
+            differing += !Close(bySDL[at], byGame[at], classic ? 0 : BLEND_STEPS);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+}  // namespace
