@@ -8,7 +8,7 @@ TESTS ?= .
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench screenshots goldens install uninstall deb gp2x clean
+.PHONY: all deps configure build run test bench bench-console screenshots goldens install uninstall deb gp2x clean
 
 all: build
 
@@ -29,8 +29,15 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TESTS)'
 
+# The frame benchmark, then the instructions of each tick under callgrind.
 bench: build
 	./$(BUILD)/bench/accordion-bench
+	JOBS=$(JOBS) ./scripts/bench-ticks.sh desktop $(BUILD)
+
+# The console build's ticks, counted under qemu-arm's ARMv4T model; fails
+# when a phase passes its ceiling.
+bench-console: gp2x
+	JOBS=$(JOBS) ./scripts/bench-ticks.sh console $${GP2X_BUILD:-build-gp2x}
 
 # The pictures in docs/, made anew from docs/pictures.txt.
 screenshots: build

@@ -4,8 +4,10 @@
 # checked against the console's kernel and CPU, and what runs without
 # threads run under qemu-arm's ARMv4T model (ti925t): the runtime's probe,
 # and the game's first frame, decoded and painted by the console build, the
-# same bytes as the desktop build's. qemu-user cannot start the console's
-# threads (LinuxThreads' clone without CLONE_THREAD), so the threaded game
+# same bytes as the desktop build's; random play painted only where it
+# changed, checked against whole repaints; and each tick's instructions
+# against their ceilings (scripts/bench-ticks.sh). qemu-user cannot start
+# the console's threads (LinuxThreads' clone without CLONE_THREAD), so the threaded game
 # itself runs in the full-system emulator's stage.
 #
 #   scripts/ci-gp2x.sh          (after `make build`: it compares with build/)
@@ -58,4 +60,14 @@ for seed in 1 4242; do
   echo "   seed $seed: the same $(stat -c %s "$build/frame-$seed.console.raw") bytes"
 done
 cmp -s "$build/frame-1.console.raw" "$build/frame-4242.console.raw" && { echo "   both seeds gave one frame" >&2; exit 1; }
+for seed in 1 2; do
+  qemu-arm -cpu ti925t "$build/accordion-frame" --check "$seed" 1500 > /dev/null
+done
+echo "   random play, seeds 1 and 2, 1500 ticks each: every frame as a whole repaint, every change pushed"
+
+echo "-- the ticks' instructions, console build under qemu-arm -cpu ti925t"
+counted=0
+JOBS=$jobs scripts/bench-ticks.sh console "$build" > "$build/bench-ticks.txt" || counted=$?
+sed 's/^/   /' "$build/bench-ticks.txt"
+[ "$counted" = 0 ] || { echo "   a tick passed its ceiling" >&2; exit 1; }
 echo "-- the console stage: $(seconds "$started")"

@@ -128,14 +128,14 @@ void Tick()
             OpenOption();
             break;
         case MenuChoice::NONE:
-            // The table is not repainted while the menu is open.
-            ShowMenu(1);
             break;
         }
     } else {
         PlayStep();
-        PaintFrame();
     }
+    // While the menu is open the table stays as it is: only the menu's bands
+    // can differ.
+    ShowFrame();
     PushFrame();
     RearmTick();
 }
@@ -167,10 +167,18 @@ void Start()
     PaintFrame();
 }
 
+void ShowFrame()
+{
+    if (isMenu && isOption)
+        UpdateOption();
+    else
+        UpdateTable();
+}
+
 void EraseCard()
 {
     MoveSelectedCard();
-    PaintFrame();
+    ShowFrame();
     PushFrame();
     PauseTick(movePause);
 }

@@ -9,6 +9,10 @@
 
 // A fresh game dealt and painted (PaintFrame); the caller pushes it.
 void Start();
+// Paints what the state says the screen shows, where it differs from what
+// it shows: Option's page while it is open, otherwise the table with the
+// menu over it (UpdateOption, UpdateTable). The caller pushes it.
+void ShowFrame();
 // The selected card onto the card under the cursor, painted, pushed and held
 // on screen for movePause with the lock let go.
 void EraseCard();

@@ -19,6 +19,7 @@ namespace {
 void SetUp(SDL_Surface* sprite, Sint16 x, Sint16 y, Uint8 count, Uint8 itemTop, Uint8 itemHeight)
 {
     SDL_FreeSurface(menu);
+    ForgetArtCopies();
     menu = sprite;
     const Uint16 half = static_cast<Uint16>(sprite ? sprite->w / 2 : 0);
     const Uint16 height = static_cast<Uint16>(sprite ? sprite->h : 0);
@@ -51,11 +52,12 @@ void InitMenu(const Uint8* data, Sint32 size, Sint16 x, Sint16 y, Uint8 count, U
 void ShowMenu(Uint8 highlight)
 {
     // The plain menu first, so that an earlier highlight is always erased.
-    PutSurface(menu, screen, 0, 0, _menu.x, _menu.y, _menu.w, _menu.h);
+    SDL_Surface* const sprite = ArtFor(menu, screen);
+    PutSurface(sprite, screen, 0, 0, _menu.x, _menu.y, _menu.w, _menu.h);
     if (!highlight)
         return;
     const int band = _item.y + _currMenu * _item.h;
-    PutSurface(menu, screen, ScreenPosition(_menu.w + _item.x), ScreenPosition(band),
+    PutSurface(sprite, screen, ScreenPosition(_menu.w + _item.x), ScreenPosition(band),
                ScreenPosition(_menu.x + _item.x), ScreenPosition(_menu.y + band), _item.w, _item.h);
 }
 

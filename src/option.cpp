@@ -26,6 +26,16 @@ constexpr int MARGIN = 8, INDENT = 3 * SPACE_ADVANCE, LINE_H = 10, TOP = 5;
 Uint8 advance[CODES];
 std::vector<std::string> stateLines;
 
+// The page's look as last painted: its highlighted line and the sound
+// switch; the lines about the game are taken once, as the page opens.
+struct PageLook {
+    Uint8 line;
+    bool sound;
+};
+PageLook shownPage;
+// Where the two choices stand, as the last painting found.
+int choicesTop;
+
 SDL_Surface* Font()
 {
     if (!font) {
@@ -125,6 +135,60 @@ std::vector<Line> HelpLines()
     };
 }
 
+// The page within area: a line of text that does not meet it is not drawn.
+void DrawPage(const SDL_Rect& area)
+{
+    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TableColour());
+    int y = TOP;
+    const auto meets = [&area](int top) { return top < area.y + area.h && area.y < top + LINE_H; };
+    const auto text = [&meets](int x, int top, const std::string& line, bool lit) {
+        if (meets(top))
+            DrawText(x, top, line, lit);
+    };
+    const auto heading = [&y, &meets](const std::string& line) {
+        if (meets(y)) {
+            const int end = DrawText(MARGIN, y, line, false);
+            FillRec(screen, MARGIN, static_cast<Uint16>(y + CELL_H),
+                    static_cast<Uint16>(end - MARGIN), 1, 0xFFFF);
+        }
+        y += LINE_H + 2;
+    };
+    for (const Line& line : HelpLines()) {
+        if (line.look == Look::HEADING)
+            heading(line.text);
+        else
+            text(line.look == Look::MORE ? MARGIN + INDENT : MARGIN, y, line.text, false);
+        if (line.look != Look::HEADING)
+            y += LINE_H;
+    }
+    y += LINE_H / 2;
+    heading("This game");
+    for (const std::string& line : stateLines) {
+        text(MARGIN, y, line, false);
+        y += LINE_H;
+    }
+    y += LINE_H / 2;
+    choicesTop = y;
+    const std::string choices[OPTION_LINES] = {
+        SoundIsOn() ? "Sound: on.  " + Name(BUTTON_B) + " turns it off."
+                    : "Sound: off.  " + Name(BUTTON_B) + " turns it on.",
+        "Back",
+    };
+    for (Uint8 i = 0; i < OPTION_LINES; ++i) {
+        const bool lit = i == currOption;
+        if (lit)
+            text(MARGIN, y, ">", true);
+        text(MARGIN + INDENT, y, choices[i], lit);
+        y += LINE_H;
+    }
+}
+
+void RepaintChoice(Uint8 line)
+{
+    RepaintArea({0, static_cast<Sint16>(choicesTop + line * LINE_H), SCREEN_WIDTH, LINE_H},
+                DrawPage);
+}
+
 }  // namespace
 
 std::vector<std::string> HowToPlayLines()
@@ -199,41 +263,25 @@ void OpenOption()
 
 void ShowOption()
 {
-    FillRec(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, TableColour());
-    int y = TOP;
-    const auto heading = [&y](const std::string& text) {
-        const int end = DrawText(MARGIN, y, text, false);
-        FillRec(screen, MARGIN, static_cast<Uint16>(y + CELL_H), static_cast<Uint16>(end - MARGIN),
-                1, 0xFFFF);
-        y += LINE_H + 2;
-    };
-    for (const Line& line : HelpLines()) {
-        if (line.look == Look::HEADING)
-            heading(line.text);
-        else
-            DrawText(line.look == Look::MORE ? MARGIN + INDENT : MARGIN, y, line.text, false);
-        if (line.look != Look::HEADING)
-            y += LINE_H;
+    DrawPage({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
+    ScreenNowShows(Shown::PAGE);
+    shownPage = {currOption, SoundIsOn()};
+}
+
+void UpdateOption()
+{
+    if (ScreenShows() != Shown::PAGE) {
+        ShowOption();
+        return;
     }
-    y += LINE_H / 2;
-    heading("This game");
-    for (const std::string& line : stateLines) {
-        DrawText(MARGIN, y, line, false);
-        y += LINE_H;
+    const PageLook now = {currOption, SoundIsOn()};
+    if (now.line != shownPage.line) {
+        RepaintChoice(shownPage.line);
+        RepaintChoice(now.line);
+    } else if (now.sound != shownPage.sound) {
+        RepaintChoice(OPTION_SOUND);
     }
-    y += LINE_H / 2;
-    const std::string choices[OPTION_LINES] = {
-        SoundIsOn() ? "Sound: on.  " + Name(BUTTON_B) + " turns it off."
-                    : "Sound: off.  " + Name(BUTTON_B) + " turns it on.",
-        "Back",
-    };
-    for (Uint8 i = 0; i < OPTION_LINES; ++i) {
-        const bool lit = i == currOption;
-        if (lit)
-            DrawText(MARGIN, y, ">", true);
-        DrawText(MARGIN + INDENT, y, choices[i], lit);
-        y += LINE_H;
-    }
+    shownPage = now;
 }
 
 void OptionTick()
@@ -261,12 +309,8 @@ void OptionTick()
         isSelectKey = 0;
         back = true;
     }
-    if (back) {
+    if (back)
         isOption = 0;
-        PaintFrame();
-    } else {
-        ShowOption();
-    }
 }
 
 void LeaveOption()

@@ -19,13 +19,18 @@ enum OptionLine : Uint8 { OPTION_SOUND = 0, OPTION_BACK = 1, OPTION_LINES = 2 };
 // Takes this game's state as it stands now and paints the page.
 void OpenOption();
 // The page's part of a tick: the stick steps between its lines, B acts on
-// the highlighted one, X and Select go back to the menu. Paints what then
-// shows: the page, or the table with the menu open on Option.
+// the highlighted one, X and Select go back to the menu. It paints nothing:
+// the tick then shows the page, or the table with the menu open on Option.
 void OptionTick();
 // Start closes the page together with the menu: nothing is painted, the
 // next tick paints the table.
 void LeaveOption();
+// The whole page; the next push sends all of it.
 void ShowOption();
+// The page painted only where it changed: the line that lit and the one that
+// went out, or the sound switch's line. Whole when the screen showed
+// something else.
+void UpdateOption();
 void ReleaseFont();
 
 // The page's lines on how to play, the controls named as ControlName names

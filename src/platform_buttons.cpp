@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,11 +216,6 @@ bool MapGpio(std::string& why)
 }
 #endif
 
-Reading Now()
-{
-    return std::chrono::duration_cast<Reading>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
 void Sleep(Reading pause)
 {
     timeval left{0, static_cast<suseconds_t>(pause.count())};
@@ -236,7 +230,7 @@ int ReadUntilStopped(void*)
     // takes about 10 ms on the console's CPU. On LinuxThreads and on NPTL
     // alike this sets the calling thread's nice value alone.
     setpriority(PRIO_PROCESS, 0, -20);
-    PaceReads(Now, ReadButtons, Sleep, stopping);
+    PaceReads(ReadButtons, Sleep, stopping);
     return 0;
 }
 

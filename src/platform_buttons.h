@@ -33,52 +33,26 @@ void ReadButtons();
 bool StartButtons();
 void StopButtons();
 
-// How often the reader reads. A tap of 10 ms must be seen, so no two reads
-// may be 10 ms apart. It sleeps 1 ms between reads where the kernel can
-// sleep that briefly (a desktop's: about 1.1 ms). The console's Linux 2.4
-// counts time in ticks of 10 ms (HZ=100): there no sleep ends before the
-// next tick, so the reader wakes once a tick, up to 10 ms after its last
-// read (nanosleep would even add a tick and wake it 10 to 20 ms later;
-// select, which the reader sleeps in, does not). A sleep that came back
-// that late shows such a kernel, and the reader then reads on for 2 ms
-// before it sleeps again: from its second wake on, its reads are at most
-// 8 ms apart, plus however much later the kernel wakes it at one tick than
-// at the one before, which must stay under the 2 ms it reads on; a 10 ms tap
-// then always spans a read. On the console that takes a fifth of the CPU's
-// time, which the game, whose worst frame takes a tenth, can spare. Were the
-// console's clock to move only at its ticks too, reading on would reach the
-// next tick each time, and the reader then reads on without sleeping: all of
-// the CPU's spare time, and still no tap lost.
+// How often the reader reads: once a wake, then it sleeps READ_PERIOD. On a
+// desktop's kernel it wakes a little less than 100 times a second; on the
+// console's Linux 2.4, which counts time in ticks of 10 ms (HZ=100), a
+// select of 10 ms ends at the next tick (nanosleep would add a tick; select,
+// which the reader sleeps in, does not), so it wakes once a tick: 100 times
+// a second either way, with nothing read or spun between wakes. Two reads
+// are then 10 ms apart, plus however late a wake comes, and a tap of
+// TAP_HELD (20 ms) or longer always spans a read: far shorter than a
+// player's tap, and never lost.
 using Reading = std::chrono::microseconds;
-constexpr Reading READ_SLEEP{1000};
-constexpr Reading LATE_WAKE{4000};
-constexpr Reading READ_ON{2000};
+constexpr Reading READ_PERIOD{10000};
+constexpr Reading TAP_HELD{20000};
 
-// The reader's loop, apart from the clock and the sleep it runs on: now()
-// gives a Reading since any fixed moment, read() reads once, sleep(pause)
-// sleeps.
-template <typename Now, typename Read, typename Sleep>
-void PaceReads(Now now, Read read, Sleep sleep, const std::atomic<bool>& stopping)
+// The reader's loop, apart from the sleep it runs on: read() reads once,
+// sleep(pause) sleeps.
+template <typename Read, typename Sleep>
+void PaceReads(Read read, Sleep sleep, const std::atomic<bool>& stopping)
 {
-    bool lateWake = false;
     while (!stopping.load(std::memory_order_relaxed)) {
-        const Reading woke = now();
-        Reading since;
-        for (;;) {
-            read();
-            since = now() - woke;
-            // A clock set back ends the reading on, too.
-            if (!lateWake || since < Reading::zero() || since >= READ_ON ||
-                stopping.load(std::memory_order_relaxed))
-                break;
-        }
-        // Reading on that ran into the next tick (a clock that only moves at
-        // the kernel's ticks, or the reader kept waiting) would sleep to the
-        // tick after it: it reads on instead.
-        if (lateWake && since >= LATE_WAKE)
-            continue;
-        const Reading slept = now();
-        sleep(READ_SLEEP);
-        lateWake = now() - slept >= LATE_WAKE;
+        read();
+        sleep(READ_PERIOD);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 // A coordinate cut to 16 bits, as the signed field of an SDL_Rect holds it.
 Sint16 ScreenPosition(int value);
 
@@ -20,3 +22,22 @@ void PutSurface(SDL_Surface* source, SDL_Surface* destination, Sint16 sx, Sint16
 // blending on, so the key matches nothing): that image is copied into its
 // layout without alpha, and is then drawn as the art's own formats are.
 SDL_Surface* KeyedArt(SDL_Surface* decoded);
+
+// The art's colours, one 0xRRGGBB a pixel row after row, widened to 8 bits
+// as SDL widens them; SEE_THROUGH where its colour key lets through what is
+// under it. Palette art is not the game's and is not read.
+constexpr Uint32 SEE_THROUGH = 0x80000000u;
+void ArtColours(SDL_Surface* art, std::vector<Uint32>& colours);
+
+// The art as it is best blitted onto destination: a copy in the
+// destination's 16-bit format, made at its first use and kept, whose colour
+// key is a value no converted pixel takes, so that it lets through exactly
+// what the art's key green does. A keyed 16-bit copy costs a fraction of
+// converting each 24-bit pixel on every blit. Art whose per-surface alpha
+// blends, and any destination not of 16 bits, get the art itself. A caller
+// that has the art's colours (ArtColours) passes them, to save reading them.
+SDL_Surface* ArtFor(SDL_Surface* art, const SDL_Surface* destination,
+                    const std::vector<Uint32>* colours = nullptr);
+// Drops every copy: called whenever art is decoded anew or released, since a
+// new picture may come at a released one's address.
+void ForgetArtCopies();

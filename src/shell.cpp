@@ -110,12 +110,12 @@ void StartRule()
 {
     if (!isMenu) {
         isMenu = 1;
-        ShowMenu(1);
+        ShowFrame();
         PushFrame();
     } else {
         isMenu = 0;
         LeaveOption();
-        ShowMenu(0);
+        ShowFrame();
         // The menu's Quit has ended the ticks for good.
         if (!done) {
             SDL_RemoveTimer(tmSet);

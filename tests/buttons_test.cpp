@@ -339,29 +339,25 @@ TEST(ConsoleButtonsWithoutAFile, ThisBuildReadsNoRegistersFromDevMem)
     SDL_Quit();
 }
 
-// The reader's pace on simulated kernels: a desktop's, whose 1 ms sleep
+// The reader's pace on simulated kernels: a desktop's, whose 10 ms sleep
 // lasts a little longer, and Linux 2.4's at HZ=100, whose sleeps end only at
-// its 10 ms ticks, each wake up to 1.9 ms late, with a clock of microseconds
-// or one that moves only at the ticks. A read takes 20 us.
+// its 10 ms ticks, each wake up to 1.9 ms late. A read takes 20 us.
 struct Kernel {
     const char* name;
     bool ticks;
-    bool clockInTicks;
-    int mostReads;  // in 10 simulated seconds
 };
 
-TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnAnyKernel)
+TEST(ReaderPace, OneReadAWakeAtMostAHundredWakesASecondAndNoTwentyMillisecondGap)
 {
     using std::chrono::microseconds;
     constexpr microseconds TICK{10000}, READ{20}, RUN{10000000};
-    for (const Kernel& kernel :
-         {Kernel{"desktop", false, false, 10000}, Kernel{"HZ=100", true, false, 110000},
-          Kernel{"HZ=100, its clock in ticks", true, true, 510000}}) {
+    for (const Kernel& kernel : {Kernel{"desktop", false}, Kernel{"HZ=100", true}}) {
         SCOPED_TRACE(kernel.name);
         std::mt19937 random(18);
         std::uniform_int_distribution<int> late(0, 1900);
         microseconds clock{123};
         std::vector<microseconds> reads;
+        int wakes = 0;
         std::atomic<bool> stopping{false};
         auto read = [&] {
             clock += READ;
@@ -369,22 +365,19 @@ TEST(ReaderPace, NoTwoReadsAreTenMillisecondsApartOnAnyKernel)
             stopping = clock > RUN;
         };
         auto sleep = [&](microseconds pause) {
+            ++wakes;
             if (kernel.ticks)
                 clock = (clock / TICK + 1) * TICK + microseconds(late(random));
             else
                 clock += pause + microseconds(late(random) / 20);
         };
-        auto now = [&] { return kernel.clockInTicks ? clock / TICK * TICK : clock; };
-        PaceReads(now, read, sleep, stopping);
+        PaceReads(read, sleep, stopping);
         microseconds longest{0};
-        // The first wake shows the kernel's ticks: from the second one on.
-        for (size_t i = 2; i < reads.size(); ++i)
+        for (size_t i = 1; i < reads.size(); ++i)
             longest = std::max(longest, reads[i] - reads[i - 1]);
-        EXPECT_LT(longest.count(), 10000) << "us: a 10 ms tap can fall between two reads";
-        // No reading on where sleeps are brief (about one read a millisecond);
-        // on the ticking kernel 2 ms of every 10, or all the time where its
-        // clock cannot tell 2 ms.
-        EXPECT_LT(int(reads.size()), kernel.mostReads);
+        EXPECT_LT(longest, TAP_HELD) << "a 20 ms tap can fall between two reads";
+        EXPECT_LE(wakes, RUN / TICK + 1) << "more than 100 wakes a second";
+        EXPECT_EQ(int(reads.size()), wakes) << "one read a wake";
     }
 }
 
@@ -412,16 +405,16 @@ protected:
     RegisterFile file;
 };
 
-TEST_F(ConsoleButtonsInPlay, ATenMillisecondTapDealsOnceAndAHeldButtonDealsOnce)
+TEST_F(ConsoleButtonsInPlay, ATwentyMillisecondTapDealsOnceAndAHeldButtonDealsOnce)
 {
     const Uint8 before = numOfDeck;
     Uint8 afterTaps = 0, afterHold = 0, afterRelease = 0;
     Play([&] {
         AfterTicks(1);
-        // Three taps of 10 ms, each well apart, at any phase of the tick.
+        // Three taps of 20 ms, each well apart, at any phase of the tick.
         for (int tap = 0; tap < 3; ++tap) {
             file.Write(Registers{}.Hold(BUTTON_Y));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(TAP_HELD);
             file.Write(Registers{});
             std::this_thread::sleep_for(std::chrono::milliseconds(37));
         }
@@ -440,7 +433,7 @@ TEST_F(ConsoleButtonsInPlay, ATenMillisecondTapDealsOnceAndAHeldButtonDealsOnce)
         AfterTicks(2);
         afterRelease = Locked([] { return numOfDeck; });
     });
-    EXPECT_EQ(afterTaps, before - 3) << "every 10 ms tap deals one card";
+    EXPECT_EQ(afterTaps, before - 3) << "every 20 ms tap deals one card";
     EXPECT_EQ(afterHold, afterTaps - 1) << "a held Y deals once";
     EXPECT_EQ(afterRelease, afterHold);
 }

@@ -1,5 +1,5 @@
 // A game nobody touches pushes nothing: a frame goes to the display only when
-// it differs from the one pushed last, or when the window may have lost it.
+// the state it is painted from changed, or when the window may have lost it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,22 +106,6 @@ TEST_F(Idle, OnlyFramesThatChangedArePushedAndAtTheirOwnTick)
     for (int i = 0; i < 600; ++i)
         RunOneTick();
     EXPECT_EQ(ScreensPushed(), idle);
-}
-
-TEST_F(Idle, AFrameThatDiffersInOnePixelIsPushed)
-{
-    RunOneTick();
-    const Uint32 shown = ScreensPushed();
-    // The last pixel of the screen, as far from the first as a frame goes.
-    SDL_LockSurface(screen);
-    Uint16* last =
-        reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + 239 * screen->pitch) + 319;
-    *last = static_cast<Uint16>(*last ^ 1);
-    SDL_UnlockSurface(screen);
-    PushFrame();
-    EXPECT_EQ(ScreensPushed(), shown + 1);
-    PushFrame();
-    EXPECT_EQ(ScreensPushed(), shown + 1);
 }
 
 // The real event loop and timer thread: a window's event in SDL's queue

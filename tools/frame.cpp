@@ -6,13 +6,20 @@
 // the console's threads; its frame must equal the desktop build's.
 //
 //   accordion-frame SEED OUT.raw
+//   accordion-frame --check SEED TICKS   random play, each tick's frame
+//                                        checked against a whole repaint
+//                                        (tools/frame_check.h)
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "frame_check.h"
 #include "game.h"
+#include "input.h"
 #include "layout.h"
 #include "platform.h"
 #include "render.h"
@@ -20,8 +27,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: accordion-frame SEED OUT.raw\n");
+    const bool check = argc == 4 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 3 && !check) {
+        std::fprintf(stderr, "usage: accordion-frame SEED OUT.raw | --check SEED TICKS\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -33,6 +41,18 @@ int main(int argc, char** argv)
     if (!screen || !LoadArt()) {
         std::fprintf(stderr, "accordion-frame: no screen or no pictures: %s\n", SDL_GetError());
         return 1;
+    }
+    if (check) {
+        InitStick(0);
+        const std::string fault = PlayComparingFrames(
+            static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]));
+        ReleaseArt();
+        SDL_Quit();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "accordion-frame: %s\n", fault.c_str());
+            return 1;
+        }
+        return 0;
     }
     ResetGame();
     srand(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,85 @@ Counted early;
 void* idle(void* arg)
 {
     return arg;
+}
+
+// The runtime's word-wise copies and compares against one byte at a time, on
+// every alignment of source and destination, lengths across the ends and the
+// eight-word blocks, and overlapping moves both ways.
+unsigned char Pattern(size_t at, unsigned step)
+{
+    return static_cast<unsigned char>(at * step + 1);
+}
+
+int ByteCompare(const unsigned char* a, const unsigned char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] - b[i];
+    return 0;
+}
+
+bool CopiesAsBytes()
+{
+    unsigned char from[400], to[400], want[400];
+    for (size_t source = 0; source < 8; ++source)
+        for (size_t target = 0; target < 8; ++target)
+            for (size_t n = 0; n < 300; n += n < 70 ? 1 : 29) {
+                for (size_t i = 0; i < sizeof to; ++i) {
+                    from[i] = Pattern(i, 7);
+                    to[i] = want[i] = Pattern(i, 13);
+                }
+                for (size_t i = 0; i < n; ++i)
+                    want[target + i] = from[source + i];
+                if (std::memcpy(to + target, from + source, n) != to + target ||
+                    ByteCompare(to, want, sizeof to) != 0)
+                    return false;
+            }
+    return true;
+}
+
+bool MovesAsBytes()
+{
+    unsigned char buffer[400], want[400];
+    for (size_t source = 0; source < 40; ++source)
+        for (size_t target = 0; target < 40; ++target)
+            for (size_t n = 0; n < 300; n += n < 70 ? 1 : 29) {
+                for (size_t i = 0; i < sizeof buffer; ++i)
+                    buffer[i] = want[i] = Pattern(i, 7);
+                for (size_t i = 0; i < n; ++i)
+                    want[target + i] = Pattern(source + i, 7);
+                if (std::memmove(buffer + target, buffer + source, n) != buffer + target ||
+                    ByteCompare(buffer, want, sizeof buffer) != 0)
+                    return false;
+            }
+    return true;
+}
+
+bool ComparesAsBytes()
+{
+    unsigned char a[400], b[400];
+    for (size_t i = 0; i < sizeof a; ++i)
+        a[i] = b[i] = Pattern(i, 3);
+    for (size_t start = 0; start < 8; ++start)
+        for (size_t n = 0; n < 300; n += n < 70 ? 1 : 29) {
+            if (std::memcmp(a + start, b + start, n) != 0)
+                return false;
+            for (size_t other = 0; other < 8; ++other)
+                if (n &&
+                    std::memcmp(a + start, a + other, n) != ByteCompare(a + start, a + other, n))
+                    return false;
+            for (size_t at = 0; at < n; ++at) {
+                for (unsigned char flip : {0x01, 0x80}) {
+                    b[start + at] ^= flip;
+                    const bool same = std::memcmp(a + start, b + start, n) ==
+                                      ByteCompare(a + start, b + start, n);
+                    b[start + at] ^= flip;
+                    if (!same)
+                        return false;
+                }
+            }
+        }
+    return true;
 }
 
 }  // namespace
@@ -91,6 +171,10 @@ int main()
     srand(4242);
     const int first = rand(), second = rand();
     check(first == 475847265 && second == 515213143, "rand() as glibc's");
+
+    check(CopiesAsBytes(), "memcpy on every alignment, as byte by byte");
+    check(MovesAsBytes(), "memmove overlapping both ways, as byte by byte");
+    check(ComparesAsBytes(), "memcmp on every alignment, as byte by byte");
 
     // Where a thread cannot start (qemu-user refuses the kernel's clone as
     // LinuxThreads makes it), the caller gets the error and the process goes on.

@@ -1,0 +1,53 @@
+#!/bin/sh
+# What the untouched game costs the emulated console: the package booted in
+# the full-system emulator of scripts/ci-gp2x-emulator.sh (whose kernel and
+# busybox it reuses: run that first), with an instruction-paced clock
+# (-icount shift=3,sleep=on: 8 ns an instruction, so /proc's shares are of a
+# 125 MIPS machine), left alone for SETTLE seconds, then measured over
+# IDLE_SECONDS seconds (bench/gp2x-idle-init).
+#
+#   scripts/gp2x-idle-cpu.sh [PACKAGE_DIR]      SETTLE (5), IDLE_SECONDS (20),
+#                                               EMULATOR_KERNEL (a folder with
+#                                               zImage, versatile-pb.dtb and
+#                                               gen_init_cpio; default that
+#                                               emulator's own)
+set -e
+cd "$(dirname "$0")/.."
+build=${GP2X_BUILD:-build-gp2x}
+package=$(realpath "${1:-$build/gp2x/accordion}")
+emulator=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
+work=$emulator/idle
+settle=${SETTLE:-5}
+seconds=${IDLE_SECONDS:-20}
+kernel=$(realpath -m "${EMULATOR_KERNEL:-$emulator/kernel}")
+[ -f "$kernel/zImage" ] || { echo "no kernel in $kernel: run scripts/ci-gp2x-emulator.sh first" >&2; exit 1; }
+mkdir -p "$work"
+{
+  for d in /bin /proc /sys /dev /tmp /mnt /mnt/sd /mnt/sd/game /mnt/sd/game/accordion; do
+    echo "dir $d 755 0 0"
+  done
+  echo "file /bin/busybox $emulator/busybox/bin/busybox 755 0 0"
+  for applet in sh awk cat cut head mount printf ps reboot sed sleep wc; do
+    echo "slink /bin/$applet busybox 777 0 0"
+  done
+  echo "file /init $(realpath bench/gp2x-idle-init) 755 0 0"
+  for f in "$package"/*; do
+    echo "file /mnt/sd/game/accordion/$(basename "$f") $f 755 0 0"
+  done
+} > "$work/initramfs.list"
+"$kernel/gen_init_cpio" "$work/initramfs.list" | gzip -1 > "$work/initramfs.cpio.gz"
+timeout $((settle + seconds + 240)) qemu-system-arm -M versatilepb -m 128 -icount shift=3,sleep=on \
+  -kernel "$kernel/zImage" -dtb "$kernel/versatile-pb.dtb" -initrd "$work/initramfs.cpio.gz" \
+  -append "console=ttyAMA0 rdinit=/init quiet idle.settle=$settle idle.seconds=$seconds" \
+  -display none -monitor none -serial "file:$work/idle.log" -no-reboot -audiodev none,id=sound \
+  > "$work/qemu.log" 2>&1
+tr -d '\r' < "$work/idle.log" | sed -n 's/^@@ //p' > "$work/idle.out"
+grep -q '^RUNNING' "$work/idle.out" || { cat "$work/idle.out" >&2; exit 1; }
+awk -v seconds="$seconds" '
+  $1 == "PROCESS" { n++; game += $3; list = list " " $3 }
+  $1 == "MACHINE" { busy = $3; all = $5 }
+  END {
+    printf "the game'"'"'s %d processes over %d s: %d clock ticks of %d (%.2f %%), by process:%s\n",
+      n, seconds, game, seconds * 100, game / seconds, list
+    printf "the whole machine: %d of %d ticks busy (%.2f %%)\n", busy, all, 100 * busy / all
+  }' "$work/idle.out"
