@@ -1,6 +1,7 @@
 #include "option.h"
 
 #include "assets.h"
+#include "game_hint.h"
 #include "game_rules.h"
 #include "input.h"
 #include "layout.h"
@@ -62,10 +63,20 @@ int Code(char c)
     return code >= 0 && code < CODES ? code : -1;
 }
 
+// The font has no ellipsis: three dots stand for it.
+std::string Drawable(const std::string& text)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    std::string drawable = text;
+    for (size_t at; (at = drawable.find(ellipsis)) != std::string::npos;)
+        drawable.replace(at, ellipsis.size(), "...");
+    return drawable;
+}
+
 int DrawText(int x, int y, const std::string& text, bool lit)
 {
     SDL_Surface* glyphs = Font();
-    for (char c : text) {
+    for (char c : Drawable(text)) {
         const int code = Code(c);
         if (code < 0 || !glyphs)
             continue;
@@ -109,8 +120,9 @@ std::vector<Line> HelpLines()
         {Look::MORE, "one or three places away of the same suit or rank moves"},
         {Look::MORE, "the selected card onto it, and the covered card leaves play."},
         {Look::TEXT, x + ": drop the selection.  " + a + ": take back the last deal or move."},
-        {Look::TEXT, r + ": a hint: the cursor to the next card that can move or,"},
-        {Look::MORE, "with a card selected, to the next card it can go onto."},
+        {Look::TEXT, r + ": a hint. On a way to one card: the next move's card,"},
+        {Look::MORE, "then its target, or the stock framed for a deal. Else the next"},
+        {Look::MORE, "card that can move, or that the selected card can go onto."},
         {Look::TEXT, Name(BUTTON_UP) + ": move the cursor, up and down six cards a"},
         {Look::MORE, "line. Going right, it stops at the selected card."},
         {Look::TEXT, "The number under the stock counts the cards in play."},
@@ -165,11 +177,26 @@ std::vector<std::string> GameStateLines()
     return lines;
 }
 
+std::string StandingLine()
+{
+    switch (TableStanding()) {
+    case SolveResult::PERFECT:
+        return "A perfect game is still possible";
+    case SolveResult::NONE:
+        return "No perfect game is possible any more";
+    case SolveResult::UNKNOWN:
+        return "Nobody knows yet";
+    case SolveResult::SEARCHING:
+        break;
+    }
+    return "Searching\xE2\x80\xA6";
+}
+
 int TextWidth(const std::string& text)
 {
     Font();
     int width = 0;
-    for (char c : text)
+    for (char c : Drawable(text))
         if (Code(c) >= 0)
             width += advance[Code(c)];
     return width;
@@ -205,6 +232,11 @@ void ShowOption()
     heading("This game");
     for (const std::string& line : stateLines) {
         DrawText(MARGIN, y, line, false);
+        y += LINE_H;
+    }
+    // Read at every paint: the page shows the search's answer when it comes.
+    if (numOfCard > 1) {
+        DrawText(MARGIN, y, StandingLine(), false);
         y += LINE_H;
     }
     y += LINE_H / 2;

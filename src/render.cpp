@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "game_hint.h"
 #include "game_rules.h"
 #include "menu.h"
 #include "shared.h"
@@ -187,8 +188,12 @@ void DrawPan()
         if (i == mx)
             DrawCursor();
     }
-    if (isBack && numOfDeck)
+    if (isBack && numOfDeck) {
         DrawCard(259, 15, CARD_BACK.suit, CARD_BACK.rank);
+        // R's lead when the way goes on with a deal.
+        if (dealShown)
+            Blit(ATLAS_CURSOR, 259 - 1, 15 - 1);
+    }
     DrawCard(259, 89, dumy.suit, dumy.rank);
     PutKivo(268, 1);
     PutDigit(numOfCard, 2, 268, 66);

@@ -1,0 +1,230 @@
+#include "game_hint.h"
+
+#include <SDL_thread.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+Uint8 dealShown;
+bool searchOn = true;
+
+namespace {
+
+// A search gives up after this many positions: a few seconds on a desktop.
+// A fresh deal takes a few thousand.
+constexpr std::uint64_t SEARCH_BUDGET = 20000000;
+// Positions between two looks at whether the search is still wanted: well
+// under a millisecond on a desktop, a few on the console.
+constexpr std::uint64_t SLICE = 256;
+// Tables remembered at most; one game meets fewer than 200.
+constexpr size_t MOST_KNOWN = 600;
+
+// A table as a key: the row, then the stock in deal order.
+struct Table {
+    std::vector<Card> row, stock;
+    std::string Key() const
+    {
+        std::string key;
+        for (const Card& card : row)
+            key += static_cast<char>(card.suit * 13 + card.rank);
+        key += '/';
+        for (const Card& card : stock)
+            key += static_cast<char>(card.suit * 13 + card.rank);
+        return key;
+    }
+};
+
+struct Known {
+    std::string table;
+    SolveResult result;
+    std::vector<SolveStep> way;  // from this table, when PERFECT
+};
+
+// Everything below is shared by the tick and the search's thread: under
+// `lock`, but for `asked` and `quit`, which the search reads between slices.
+SDL_mutex* lock;
+SDL_cond* wake;
+SDL_Thread* thread;
+std::atomic<Uint32> asked;
+std::atomic<bool> quit;
+Table wanted;
+Table current;
+std::string currentKey;
+Known standing{"", SolveResult::SEARCHING, {}};
+std::vector<Known> known;
+
+Table TableNow()
+{
+    Table table{std::vector<Card>(pan, pan + numOfBadak), {}};
+    for (int i = numOfDeck - 1; i >= 0; --i)
+        table.stock.push_back(deck[i]);
+    return table;
+}
+
+const Known* Lookup(const std::string& key)
+{
+    for (const Known& k : known)
+        if (k.table == key)
+            return &k;
+    return nullptr;
+}
+
+void Remember(const std::string& key, SolveResult result, std::vector<SolveStep> way)
+{
+    if (Lookup(key))
+        return;
+    if (known.size() >= MOST_KNOWN)
+        known.clear();
+    known.push_back({key, result, std::move(way)});
+}
+
+// A way found is known from every table along it.
+void Learn(Table table, SolveResult result, const std::vector<SolveStep>& way)
+{
+    Remember(table.Key(), result, way);
+    for (size_t s = 0; result == SolveResult::PERFECT && s < way.size(); ++s) {
+        const SolveStep step = way[s];
+        if (step.IsDeal()) {
+            table.row.push_back(table.stock.front());
+            table.stock.erase(table.stock.begin());
+        } else {
+            table.row[step.to] = table.row[step.from];
+            table.row.erase(table.row.begin() + step.from);
+        }
+        Remember(table.Key(), result, std::vector<SolveStep>(way.begin() + s + 1, way.end()));
+    }
+    if (const Known* now = Lookup(currentKey))
+        standing = *now;
+}
+
+// Whether `later` comes from `earlier` by deals and moves: fewer cards in
+// play, or as many with fewer in the stock, and the stock's last cards the
+// same.
+bool Follows(const Table& later, const Table& earlier)
+{
+    const size_t laterCards = later.row.size() + later.stock.size();
+    const size_t earlierCards = earlier.row.size() + earlier.stock.size();
+    if (laterCards > earlierCards || later.stock.size() > earlier.stock.size() ||
+        (laterCards == earlierCards && later.stock.size() == earlier.stock.size()))
+        return false;
+    return std::equal(
+        later.stock.begin(), later.stock.end(),
+        earlier.stock.end() - static_cast<long>(later.stock.size()),
+        [](const Card& a, const Card& b) { return a.suit == b.suit && a.rank == b.rank; });
+}
+
+int Search(void*)
+{
+    // The lowest priority: the tick, the sound and the event loop come first.
+    setpriority(PRIO_PROCESS, 0, 19);
+    Solver solver;
+    SDL_mutexP(lock);
+    // Asked for at least once before the thread starts.
+    Uint32 answered = 0;
+    while (!quit) {
+        if (answered == asked) {
+            SDL_CondWait(wake, lock);
+            continue;
+        }
+        const Uint32 job = asked;
+        const Table table = wanted;
+        SDL_mutexV(lock);
+        solver.Start(table.row, table.stock, SEARCH_BUDGET);
+        SolveResult result;
+        while ((result = solver.Run(SLICE)) == SolveResult::SEARCHING && asked == job && !quit) {
+        }
+        SDL_mutexP(lock);
+        answered = job;
+        // An answer for a table left meanwhile still serves a take-back.
+        if (result != SolveResult::SEARCHING)
+            Learn(table, result, solver.Way());
+    }
+    SDL_mutexV(lock);
+    return 0;
+}
+
+}  // namespace
+
+void SearchTable()
+{
+    if (!lock) {
+        lock = SDL_CreateMutex();
+        wake = SDL_CreateCond();
+    }
+    Table now = TableNow();
+    std::string key = now.Key();
+    SDL_mutexP(lock);
+    if (key != currentKey) {
+        const bool noWayBefore = standing.result == SolveResult::NONE && Follows(now, current);
+        currentKey = key;
+        current = now;
+        if (const Known* k = Lookup(key)) {
+            standing = *k;
+        } else if (noWayBefore) {
+            // No way from a table means none from what follows it.
+            Remember(key, SolveResult::NONE, {});
+            standing = {key, SolveResult::NONE, {}};
+        } else if (!searchOn) {
+            standing = {key, SolveResult::SEARCHING, {}};
+        } else {
+            standing = {key, SolveResult::SEARCHING, {}};
+            wanted = std::move(now);
+            ++asked;
+            if (!thread) {
+                quit = false;
+                thread = SDL_CreateThread(Search, nullptr);
+            }
+            SDL_CondSignal(wake);
+        }
+    }
+    SDL_mutexV(lock);
+}
+
+SolveResult TableStanding()
+{
+    SearchTable();
+    SDL_mutexP(lock);
+    const SolveResult result = standing.result;
+    SDL_mutexV(lock);
+    return result;
+}
+
+bool LeadTheWay()
+{
+    SearchTable();
+    SDL_mutexP(lock);
+    const bool wayKnown = standing.result == SolveResult::PERFECT && !standing.way.empty();
+    const SolveStep next = wayKnown ? standing.way.front() : SolveStep{};
+    SDL_mutexV(lock);
+    if (!wayKnown)
+        return false;
+    if (next.IsDeal()) {
+        dealShown = 1;
+    } else if (setX == NO_SELECTION) {
+        mx = next.from;
+    } else if (setX == next.from) {
+        mx = next.to;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void StopSearch()
+{
+    if (!thread)
+        return;
+    SDL_mutexP(lock);
+    quit = true;
+    SDL_CondSignal(wake);
+    SDL_mutexV(lock);
+    SDL_WaitThread(thread, nullptr);
+    thread = nullptr;
+    // The next table is searched afresh.
+    SDL_mutexP(lock);
+    currentKey.clear();
+    SDL_mutexV(lock);
+}
