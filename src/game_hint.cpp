@@ -54,6 +54,7 @@ Table wanted;
 Table current;
 std::string currentKey;
 Known standing{"", SolveResult::SEARCHING, {}};
+bool currentAsked;
 std::vector<Known> known;
 
 Table TableNow()
@@ -160,25 +161,28 @@ void SearchTable()
     if (key != currentKey) {
         const bool noWayBefore = standing.result == SolveResult::NONE && Follows(now, current);
         currentKey = key;
-        current = now;
+        current = std::move(now);
         if (const Known* k = Lookup(key)) {
             standing = *k;
         } else if (noWayBefore) {
             // No way from a table means none from what follows it.
             Remember(key, SolveResult::NONE, {});
             standing = {key, SolveResult::NONE, {}};
-        } else if (!searchOn) {
-            standing = {key, SolveResult::SEARCHING, {}};
         } else {
             standing = {key, SolveResult::SEARCHING, {}};
-            wanted = std::move(now);
-            ++asked;
-            if (!thread) {
-                quit = false;
-                thread = SDL_CreateThread(Search, nullptr);
-            }
-            SDL_CondSignal(wake);
+            currentAsked = false;
         }
+    }
+    // A table that came while the search was off is searched once it is on.
+    if (searchOn && !currentAsked && standing.result == SolveResult::SEARCHING) {
+        currentAsked = true;
+        wanted = current;
+        ++asked;
+        if (!thread) {
+            quit = false;
+            thread = SDL_CreateThread(Search, nullptr);
+        }
+        SDL_CondSignal(wake);
     }
     SDL_mutexV(lock);
 }
