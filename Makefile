@@ -31,6 +31,7 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/accordion-bench
+	./$(BUILD)/bench/accordion-solve-bench
 
 # The pictures in docs/, made anew from docs/pictures.txt.
 screenshots: build
