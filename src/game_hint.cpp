@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 Uint8 dealShown;
@@ -55,7 +56,7 @@ Table current;
 std::string currentKey;
 Known standing{"", SolveResult::SEARCHING, {}};
 bool currentAsked;
-std::vector<Known> known;
+std::unordered_map<std::string, Known> known;
 
 Table TableNow()
 {
@@ -67,25 +68,23 @@ Table TableNow()
 
 const Known* Lookup(const std::string& key)
 {
-    for (const Known& k : known)
-        if (k.table == key)
-            return &k;
-    return nullptr;
+    const auto found = known.find(key);
+    return found == known.end() ? nullptr : &found->second;
 }
 
-void Remember(const std::string& key, SolveResult result, std::vector<SolveStep> way)
+void Remember(Known k)
 {
-    if (Lookup(key))
-        return;
     if (known.size() >= MOST_KNOWN)
         known.clear();
-    known.push_back({key, result, std::move(way)});
+    std::string key = k.table;
+    known.emplace(std::move(key), std::move(k));
 }
 
-// A way found is known from every table along it.
-void Learn(Table table, SolveResult result, const std::vector<SolveStep>& way)
+// A way found is known from every table along it. Worked out by the search's
+// thread before it takes the lock.
+std::vector<Known> Along(Table table, SolveResult result, const std::vector<SolveStep>& way)
 {
-    Remember(table.Key(), result, way);
+    std::vector<Known> tables = {{table.Key(), result, way}};
     for (size_t s = 0; result == SolveResult::PERFECT && s < way.size(); ++s) {
         const SolveStep step = way[s];
         if (step.IsDeal()) {
@@ -95,10 +94,10 @@ void Learn(Table table, SolveResult result, const std::vector<SolveStep>& way)
             table.row[step.to] = table.row[step.from];
             table.row.erase(table.row.begin() + step.from);
         }
-        Remember(table.Key(), result, std::vector<SolveStep>(way.begin() + s + 1, way.end()));
+        tables.push_back(
+            {table.Key(), result, std::vector<SolveStep>(way.begin() + s + 1, way.end())});
     }
-    if (const Known* now = Lookup(currentKey))
-        standing = *now;
+    return tables;
 }
 
 // Whether `later` comes from `earlier` by deals and moves: fewer cards in
@@ -137,11 +136,16 @@ int Search(void*)
         SolveResult result;
         while ((result = solver.Run(SLICE)) == SolveResult::SEARCHING && asked == job && !quit) {
         }
+        // An answer for a table left meanwhile still serves a take-back.
+        std::vector<Known> learnt;
+        if (result != SolveResult::SEARCHING)
+            learnt = Along(table, result, solver.Way());
         SDL_mutexP(lock);
         answered = job;
-        // An answer for a table left meanwhile still serves a take-back.
-        if (result != SolveResult::SEARCHING)
-            Learn(table, result, solver.Way());
+        for (Known& k : learnt)
+            Remember(std::move(k));
+        if (const Known* now = Lookup(currentKey))
+            standing = *now;
     }
     SDL_mutexV(lock);
     return 0;
@@ -166,7 +170,7 @@ void SearchTable()
             standing = *k;
         } else if (noWayBefore) {
             // No way from a table means none from what follows it.
-            Remember(key, SolveResult::NONE, {});
+            Remember({key, SolveResult::NONE, {}});
             standing = {key, SolveResult::NONE, {}};
         } else {
             standing = {key, SolveResult::SEARCHING, {}};
