@@ -116,7 +116,9 @@ SolveResult Solve(Solver& solver, const std::vector<Card>& row, const std::vecto
 TEST(Solve, EveryWayFromTheFirstDealsPlaysToOneCard)
 {
     Solver solver;
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    // Under an emulator a fifth of them, at the same cost in time.
+    const unsigned seeds = Emulated() ? 60 : 300;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         std::vector<Card> stock;
         const std::vector<Card> row = SeedRow(seed, stock);
         ASSERT_EQ(Solve(solver, row, stock), SolveResult::PERFECT) << "seed " << seed;
@@ -145,7 +147,8 @@ TEST(Solve, SmallTablesAgreeWithThePlainSearch)
         solvers.push_back(std::make_unique<Solver>(14, ideas));
     std::mt19937 random(28);
     int perfect = 0, none = 0;
-    for (int round = 0; round < 1000; ++round) {
+    const int rounds = Emulated() ? 250 : 1000;
+    for (int round = 0; round < rounds; ++round) {
         std::vector<Card> cards;
         for (Uint8 suit = 0; suit < 4; ++suit)
             for (Uint8 rank = 0; rank < 13; ++rank)
@@ -176,8 +179,8 @@ TEST(Solve, SmallTablesAgreeWithThePlainSearch)
         }
     }
     // Both answers are well represented.
-    EXPECT_GT(perfect, 100);
-    EXPECT_GT(none, 100);
+    EXPECT_GT(perfect, rounds / 10);
+    EXPECT_GT(none, rounds / 10);
 }
 
 TEST(Solve, SlicesOfOnePositionFindWhatOneRunFinds)
