@@ -1,21 +1,18 @@
 #!/bin/sh
-# The search's cost on the console's CPU: the instructions an ARM build of
-# the search executes under qemu-arm for the fresh deals of seeds 1-20, and
-# the time at 200 MHz. Counted from qemu's own logs: each translated block's
-# instructions once (in_asm), times the runs of that block (exec, unchained
-# so that every run is logged). Debian's armel C and C++ libraries are built
-# for ARMv5TE, which the ARMv4T ti925t model cannot run, so the count runs on
-# the arm926 model; the search itself is compiled for ARMv4T.
+# The search's cost on the console's CPU: the instructions the console build
+# of accordion-solve (its own runtime, ARMv4T) executes under
+# `qemu-arm -cpu ti925t` for the fresh deals of seeds 1-20, and the time at
+# 200 MHz. Counted from qemu's own logs: each translated block's instructions
+# once (in_asm), times the runs of that block (exec, unchained so that every
+# run is logged).
 #
-#   bench/solve-console.sh [BUILD]    (BUILD holds accordion-solve; default build)
+#   bench/solve-console.sh     (after `make gp2x`; GP2X_BUILD as for it)
 set -e
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${GP2X_BUILD:-build-gp2x}
+cmake --build "$build" --target accordion-solve -j "${JOBS:-$(nproc)}" > /dev/null
 work=$build/solve-console
 mkdir -p "$work"
-scripts/install-deps.sh g++-arm-linux-gnueabi qemu-user
-arm-linux-gnueabi-g++ -O2 -march=armv4t -marm -std=c++17 -static -Isrc -I/usr/include/SDL \
-  -D_GNU_SOURCE=1 bench/solve_console.cpp src/game_solve.cpp -o "$work/solve-console"
 # Blocks by their first address and length; each logged run adds its length.
 cat > "$work/count.awk" <<'AWK'
 /^IN:/ { block = ""; next }
@@ -24,19 +21,29 @@ cat > "$work/count.awk" <<'AWK'
 /^$/ { block = "" }
 END { printf "%d\n", total }
 AWK
-: > "$work/counts"
-for seed in $(seq 1 20); do
-  table=$("$build/accordion-solve" --seed "$seed" | sed -n 's/^row //p; s/^stock /\/ /p' | tr '\n' ' ')
+# The instructions of one run of the console's accordion-solve.
+count() {
   rm -f "$work/log"
   mkfifo "$work/log"
   awk -f "$work/count.awk" "$work/log" > "$work/count" &
   counter=$!
-  # shellcheck disable=SC2086
-  qemu-arm -cpu arm926 -d in_asm,exec,nochain -D "$work/log" "$work/solve-console" $table > "$work/answer"
+  qemu-arm -cpu ti925t -d in_asm,exec,nochain -D "$work/log" "$build/accordion-solve" "$@" \
+    > "$work/answer"
   wait "$counter"
-  echo "seed $seed $(cat "$work/answer") instructions $(cat "$work/count")" | tee -a "$work/counts"
+  rm -f "$work/log"
+  cat "$work/count"
+}
+# The program without a search: start-up, the table of failed positions
+# zeroed once (as the game's search thread does when it starts), the
+# printing. Each seed's count is given without it.
+base=$(count --position "AH /")
+echo "the program around the search: $base instructions"
+: > "$work/counts"
+for seed in $(seq 1 20); do
+  total=$(count --seed "$seed")
+  echo "seed $seed $(grep -E '^(result|positions)' "$work/answer" | tr '\n' ' ')instructions $((total - base))" |
+    tee -a "$work/counts"
 done
-rm -f "$work/log"
 # The median of twenty is the mean of the tenth and the eleventh; the time at
 # 200 MHz for a CPI of 1.5 (and 3, were every table look-up to miss the cache).
 awk '{ print $NF }' "$work/counts" | sort -n | awk '

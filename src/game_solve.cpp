@@ -64,8 +64,8 @@ struct Solver::Frame {
 };
 
 Solver::Solver(int tableBits, SolveIdeas searchIdeas)
-    : ideas(searchIdeas), failed(new std::uint64_t[std::size_t{1} << tableBits]),
-      failedMask((std::uint64_t{1} << tableBits) - 1), frames(new Frame[MOST_DEPTH])
+    : ideas(searchIdeas), failed(new std::uint64_t[std::size_t{1} << tableBits]()),
+      failedMask((std::size_t{1} << tableBits) - 1), frames(new Frame[MOST_DEPTH])
 {
     way.reserve(MOST_DEPTH);
 }
@@ -81,7 +81,11 @@ std::size_t Solver::MemoryBytes(int tableBits)
 void Solver::Start(const std::vector<Card>& row, const std::vector<Card>& stock,
                    std::uint64_t searchBudget)
 {
-    std::memset(failed.get(), 0, (failedMask + 1) * sizeof failed[0]);
+    // Each search stamps its entries with a salt of its own, so that the
+    // table needs no clearing: on the console, clearing 2 MB cost more than
+    // a typical search.
+    salt = (salt + 0x9e3779b97f4a7c15ULL) * 0xbf58476d1ce4e5b9ULL;
+    salt ^= salt >> 31;
     Frame& root = frames[0];
     root.n = static_cast<Uint8>(row.size());
     for (size_t i = 0; i < row.size(); ++i)
@@ -132,11 +136,13 @@ bool Solver::Failed(std::uint64_t hash) const
 {
     if (!ideas.failedTable)
         return false;
-    const std::uint64_t* bucket = &failed[hash & failedMask & ~std::uint64_t{WAYS - 1}];
-    // 0 marks an empty entry: a hash of 0 is never remembered.
+    const std::uint64_t* bucket =
+        &failed[static_cast<std::size_t>(hash) & failedMask & ~std::size_t{WAYS - 1}];
+    // 0 marks an empty entry: a stamp of 0 is never taken for a failure.
+    const std::uint64_t stamp = hash ^ salt;
     for (int i = 0; i < WAYS; ++i)
-        if (bucket[i] == hash)
-            return hash != 0;
+        if (bucket[i] == stamp)
+            return stamp != 0;
     return false;
 }
 
@@ -145,9 +151,10 @@ void Solver::RememberFailed(std::uint64_t hash)
     if (!ideas.failedTable)
         return;
     // The newest first; the oldest of the bucket is let go.
-    std::uint64_t* bucket = &failed[hash & failedMask & ~std::uint64_t{WAYS - 1}];
+    std::uint64_t* bucket =
+        &failed[static_cast<std::size_t>(hash) & failedMask & ~std::size_t{WAYS - 1}];
     std::memmove(bucket + 1, bucket, (WAYS - 1) * sizeof bucket[0]);
-    bucket[0] = hash;
+    bucket[0] = hash ^ salt;
 }
 
 // Lists the steps from this position, the likeliest first; false when a

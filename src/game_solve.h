@@ -75,13 +75,14 @@ private:
 
     SolveIdeas ideas;
     std::unique_ptr<std::uint64_t[]> failed;
-    std::uint64_t failedMask;
+    std::size_t failedMask;
     std::unique_ptr<Frame[]> frames;
     Uint8 stockCards[STOCK_SIZE];
     int stockSize = 0;
     int depth = -1;
     std::uint64_t positions = 0, budget = 0, restartAt = 0, restartLength = 0;
     std::uint32_t random = 1;
+    std::uint64_t salt = 0;
     SolveResult result = SolveResult::NONE;
     std::vector<SolveStep> way;
 };
