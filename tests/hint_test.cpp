@@ -197,8 +197,12 @@ TEST_F(Lead, TheSearchRunsAtTheLowestPriorityAndEndsAtOnce)
     StopSearch();
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_LT(took, std::chrono::milliseconds(50));
-    nice = ThreadNiceValues();
-    EXPECT_EQ(std::count(nice.begin(), nice.end(), 19), lowest) << "no search thread left";
+    // Joined, the thread may still show in /proc for a moment, until the
+    // kernel has let its task go.
+    EXPECT_TRUE(WaitFor([&nice, lowest] {
+        nice = ThreadNiceValues();
+        return std::count(nice.begin(), nice.end(), 19) == lowest;
+    })) << "no search thread left";
 }
 
 }  // namespace
