@@ -17,9 +17,10 @@ namespace {
 // A search gives up after this many positions: a few seconds on a desktop.
 // A fresh deal takes a few thousand.
 constexpr std::uint64_t SEARCH_BUDGET = 20000000;
-// Positions between two looks at whether the search is still wanted: well
-// under a millisecond on a desktop, a few on the console.
-constexpr std::uint64_t SLICE = 256;
+// Positions between two looks at whether the search is still wanted: some
+// 20 000 instructions each on the console, so a slice is under 10 ms there
+// and well under a millisecond on a desktop.
+constexpr std::uint64_t SLICE = 64;
 // Tables remembered at most; one game meets fewer than 200.
 constexpr size_t MOST_KNOWN = 600;
 

@@ -196,7 +196,9 @@ TEST_F(Lead, TheSearchRunsAtTheLowestPriorityAndEndsAtOnce)
     const auto begun = std::chrono::steady_clock::now();
     StopSearch();
     const auto took = std::chrono::steady_clock::now() - begun;
-    EXPECT_LT(took, std::chrono::milliseconds(50));
+    // Within one slice of the search: 50 ms on the console; an emulator on a
+    // busy machine is given five times that.
+    EXPECT_LT(took, std::chrono::milliseconds(Emulated() ? 250 : 50));
     // Joined, the thread may still show in /proc for a moment, until the
     // kernel has let its task go.
     EXPECT_TRUE(WaitFor([&nice, lowest] {
