@@ -24,7 +24,9 @@ constexpr std::uint64_t SLICE = 64;
 // Tables remembered at most; one game meets fewer than 200.
 constexpr size_t MOST_KNOWN = 600;
 
-// A table as a key: the row, then the stock in deal order.
+// A table as a key: the row, a byte no card has, then the stock in deal
+// order.
+constexpr char ROW_END = 100;
 struct Table {
     std::vector<Card> row, stock;
     std::string Key() const
@@ -32,7 +34,7 @@ struct Table {
         std::string key;
         for (const Card& card : row)
             key += static_cast<char>(card.suit * 13 + card.rank);
-        key += '/';
+        key += ROW_END;
         for (const Card& card : stock)
             key += static_cast<char>(card.suit * 13 + card.rank);
         return key;
