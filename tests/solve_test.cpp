@@ -313,6 +313,25 @@ TEST(SolveTool, PrintsAWayThatPlaysFromTheTableItPrints)
     }
 }
 
+// The deal of a seed, given as its 52 cards, is the same table.
+TEST(SolveTool, TakesADealAsItsCards)
+{
+    const ToolRun seed = RunSolveTool("--seed 5");
+    ASSERT_EQ(seed.status, 0) << seed.errors;
+    const size_t row = seed.output.find("row ") + 4;
+    const std::string rowCards = seed.output.substr(row, seed.output.find('\n', row) - row);
+    const size_t stock = seed.output.find("stock ") + 6;
+    const std::string stockCards = seed.output.substr(stock, seed.output.find('\n', stock) - stock);
+    const ToolRun cards = RunSolveTool("--cards '" + rowCards + " " + stockCards + "'");
+    ASSERT_EQ(cards.status, 0) << cards.errors;
+    // All but the seed's line and the time.
+    const auto table = [](const std::string& output) {
+        const size_t from = output.find("row ");
+        return output.substr(from, output.find("\nms ") - from);
+    };
+    EXPECT_EQ(table(cards.output), table(seed.output));
+}
+
 TEST(SolveTool, SaysNoneAndUnknown)
 {
     ToolRun run = RunSolveTool("--position 'AH KD /'");
