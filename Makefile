@@ -32,6 +32,7 @@ test: build
 # The frame benchmark, then the instructions of each tick under callgrind.
 bench: build
 	./$(BUILD)/bench/accordion-bench
+	./$(BUILD)/bench/accordion-solve-bench
 	JOBS=$(JOBS) ./scripts/bench-ticks.sh desktop $(BUILD)
 
 # The console build's ticks, counted under qemu-arm's ARMv4T model; fails

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game_hint.h"
 #include "input.h"
 #include "menu.h"
 #include "option.h"
@@ -66,6 +67,9 @@ MenuChoice MenuStep()
 // cursor.
 void PlayStep()
 {
+    // A deal shown by R stays shown until the next press.
+    if (isYkey || isBkey || isXkey || isAkey || isRkey || moveX || moveY)
+        dealShown = 0;
     if (isYkey && isBack) {
         DealFromStock();
         PlaySound(Sound::DEAL);
@@ -97,11 +101,12 @@ void PlayStep()
         isAkey = 0;
     }
     if (isRkey) {
-        if (!Hint())
+        if (!LeadTheWay() && !Hint())
             PlaySound(Sound::NO_MOVE);
         isRkey = 0;
     }
     SetMyPos();
+    SearchTable();
 }
 
 // One tick; the lock is held by the caller. Every tick but Quit's ends with a
@@ -164,6 +169,8 @@ Uint32 RunTickIf(Uint32 schedule)
 void Start()
 {
     ResetGame();
+    dealShown = 0;
+    SearchTable();
     PaintFrame();
 }
 

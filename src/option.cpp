@@ -1,6 +1,7 @@
 #include "option.h"
 
 #include "assets.h"
+#include "game_hint.h"
 #include "game_rules.h"
 #include "input.h"
 #include "layout.h"
@@ -31,10 +32,12 @@ std::vector<std::string> stateLines;
 struct PageLook {
     Uint8 line;
     bool sound;
+    SolveResult standing;
 };
 PageLook shownPage;
-// Where the two choices stand, as the last painting found.
-int choicesTop;
+// Where the search's answer and the two choices stand, as the last painting
+// found.
+int standingTop, choicesTop;
 
 SDL_Surface* Font()
 {
@@ -72,10 +75,20 @@ int Code(char c)
     return code >= 0 && code < CODES ? code : -1;
 }
 
+// The font has no ellipsis: three dots stand for it.
+std::string Drawable(const std::string& text)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    std::string drawable = text;
+    for (size_t at; (at = drawable.find(ellipsis)) != std::string::npos;)
+        drawable.replace(at, ellipsis.size(), "...");
+    return drawable;
+}
+
 int DrawText(int x, int y, const std::string& text, bool lit)
 {
     SDL_Surface* glyphs = Font();
-    for (char c : text) {
+    for (char c : Drawable(text)) {
         const int code = Code(c);
         if (code < 0 || !glyphs)
             continue;
@@ -124,8 +137,9 @@ std::vector<Line> HelpLines()
         {Look::MORE, "one or three places away of the same suit or rank moves"},
         {Look::MORE, "the selected card onto it, and the covered card leaves play."},
         {Look::TEXT, x + ": " + Does(BUTTON_X) + ".  " + a + ": " + Does(BUTTON_A) + "."},
-        {Look::TEXT, r + ": " + Does(BUTTON_R) + ": the cursor to the next card that can move or,"},
-        {Look::MORE, "with a card selected, to the next card it can go onto."},
+        {Look::TEXT, r + ": " + Does(BUTTON_R) + ". On a way to one card: the next move's card,"},
+        {Look::MORE, "then its target, or the stock framed for a deal. Else the next"},
+        {Look::MORE, "card that can move, or that the selected card can go onto."},
         {Look::TEXT, Name(BUTTON_UP) + ": " + Does(BUTTON_UP) + ", up and down six cards a"},
         {Look::MORE, "line. Going right, it stops at the selected card."},
         {Look::TEXT, "The number under the stock counts the cards in play."},
@@ -165,6 +179,11 @@ void DrawPage(const SDL_Rect& area)
     heading("This game");
     for (const std::string& line : stateLines) {
         text(MARGIN, y, line, false);
+        y += LINE_H;
+    }
+    standingTop = y;
+    if (numOfCard > 1) {
+        text(MARGIN, y, StandingLine(), false);
         y += LINE_H;
     }
     y += LINE_H / 2;
@@ -243,11 +262,26 @@ std::vector<std::string> GameStateLines()
     return lines;
 }
 
+std::string StandingLine()
+{
+    switch (TableStanding()) {
+    case SolveResult::PERFECT:
+        return "A perfect game is still possible";
+    case SolveResult::NONE:
+        return "No perfect game is possible any more";
+    case SolveResult::UNKNOWN:
+        return "Nobody knows yet";
+    case SolveResult::SEARCHING:
+        break;
+    }
+    return "Searching\xE2\x80\xA6";
+}
+
 int TextWidth(const std::string& text)
 {
     Font();
     int width = 0;
-    for (char c : text)
+    for (char c : Drawable(text))
         if (Code(c) >= 0)
             width += advance[Code(c)];
     return width;
@@ -265,7 +299,7 @@ void ShowOption()
 {
     DrawPage({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
     ScreenNowShows(Shown::PAGE);
-    shownPage = {currOption, SoundIsOn()};
+    shownPage = {currOption, SoundIsOn(), TableStanding()};
 }
 
 void UpdateOption()
@@ -274,7 +308,10 @@ void UpdateOption()
         ShowOption();
         return;
     }
-    const PageLook now = {currOption, SoundIsOn()};
+    // The search's answer is shown when it comes, while the page is open.
+    const PageLook now = {currOption, SoundIsOn(), TableStanding()};
+    if (now.standing != shownPage.standing)
+        RepaintArea({0, static_cast<Sint16>(standingTop), SCREEN_WIDTH, LINE_H}, DrawPage);
     if (now.line != shownPage.line) {
         RepaintChoice(shownPage.line);
         RepaintChoice(now.line);

@@ -38,5 +38,8 @@ void ReleaseFont();
 std::vector<std::string> HowToPlayLines();
 // The page's lines about this game, worked out from the game state.
 std::vector<std::string> GameStateLines();
+// Whether a perfect game can still be reached from the table, as far as the
+// search knows.
+std::string StandingLine();
 // How many pixels wide a line of page text is.
 int TextWidth(const std::string& text);

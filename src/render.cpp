@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "game_hint.h"
 #include "game_rules.h"
 #include "menu.h"
 #include "shared.h"
@@ -186,7 +187,7 @@ bool operator!=(const CellLook& a, const CellLook& b)
 // Everything of the game state the table and the menu are painted from.
 struct TableLook {
     CellLook row[ROW_SIZE];
-    bool stock;
+    bool stock, stockFramed;
     Card discard;
     Uint8 count;
     int menuBand;  // the highlighted item, or -1 while the menu is closed
@@ -200,6 +201,7 @@ TableLook TableNow()
     for (int i = 0; i < numOfBadak && i < ROW_SIZE; ++i)
         look.row[i] = {pan[i], true, i == setX, i == mx};
     look.stock = isBack && numOfDeck;
+    look.stockFramed = look.stock && dealShown;
     look.discard = dumy;
     look.count = numOfCard;
     look.menuBand = isMenu ? _currMenu : -1;
@@ -209,6 +211,9 @@ TableLook TableNow()
 // The places of the screen each part of the table covers.
 constexpr SDL_Rect STOCK_AREA = {253, 83, 48, 60};
 constexpr SDL_Rect STOCK_CARD = {259, 15, ATLAS_FACE.w, ATLAS_FACE.h};
+// R's lead to a deal frames the stock as the cursor frames a card.
+constexpr SDL_Rect STOCK_FRAME = {STOCK_CARD.x - 1, STOCK_CARD.y - 1, ATLAS_CURSOR.w,
+                                  ATLAS_CURSOR.h};
 constexpr SDL_Rect DISCARD_CARD = {259, 89, ATLAS_FACE.w, ATLAS_FACE.h};
 constexpr SDL_Rect BADGE = {268, 1, BADGE_WIDTH, BADGE_HEIGHT};
 constexpr SDL_Rect COUNT = {268, 66, 2 * DIGIT_WIDTH, DIGIT_HEIGHT};
@@ -310,8 +315,11 @@ void DrawTableIn(const SDL_Rect& area)
         if (i == mx)
             DrawCursor();
     }
-    if (isBack && numOfDeck && Meets(area, STOCK_CARD))
+    if (isBack && numOfDeck && Meets(area, STOCK_FRAME)) {
         DrawCard(STOCK_CARD.x, STOCK_CARD.y, CARD_BACK.suit, CARD_BACK.rank);
+        if (dealShown)
+            Blit(ATLAS_CURSOR, STOCK_FRAME.x, STOCK_FRAME.y);
+    }
     if (Meets(area, DISCARD_CARD))
         DrawCard(DISCARD_CARD.x, DISCARD_CARD.y, dumy.suit, dumy.rank);
     if (Meets(area, BADGE))
@@ -390,8 +398,8 @@ void UpdateTable()
     for (int i = 0; i < ROW_SIZE; ++i)
         if (now.row[i] != shownTable.row[i])
             RepaintArea(CellArea(i), DrawFrameIn);
-    if (now.stock != shownTable.stock)
-        RepaintArea(STOCK_CARD, DrawFrameIn);
+    if (now.stock != shownTable.stock || now.stockFramed != shownTable.stockFramed)
+        RepaintArea(STOCK_FRAME, DrawFrameIn);
     if (now.discard.suit != shownTable.discard.suit || now.discard.rank != shownTable.discard.rank)
         RepaintArea(DISCARD_CARD, DrawFrameIn);
     if (now.count != shownTable.count)

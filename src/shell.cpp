@@ -11,6 +11,7 @@
 
 #include "assets.h"
 #include "game.h"
+#include "game_hint.h"
 #include "input.h"
 #include "layout.h"
 #include "menu.h"
@@ -209,6 +210,7 @@ void Quit()
         HandOverAtOnce();
         _exit(EXIT_FAILURE);
     }
+    StopSearch();
     SDL_Quit();
     // exec does not flush stdio: a start-up message would be lost on a pipe.
     fflush(stdout);

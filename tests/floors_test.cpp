@@ -88,4 +88,12 @@ TEST(Floors, TheRulesIncludeNothingOfTheFloorsAbove)
         EXPECT_EQ(above.count(included), 0u) << "game_rules includes " << included;
 }
 
+// The search runs on a thread of its own: it works on its own copy of a
+// table and calls up into nothing; of the rules it takes only the card.
+TEST(Floors, TheSearchIncludesNothingButTheRules)
+{
+    const Graph graph = IncludeGraph();
+    EXPECT_EQ(graph.at("game_solve"), std::set<std::string>{"game_rules"});
+}
+
 }  // namespace

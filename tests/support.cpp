@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "game.h"
+#include "game_hint.h"
 #include "input.h"
 #include "layout.h"
 #include "menu.h"
@@ -35,12 +36,16 @@ const bool headless = [] {
 
 void GameTest::SetUp()
 {
+    // The search's answers come when they come; the tests that look at them
+    // turn it on and wait.
+    searchOn = false;
     ASSERT_EQ(Init(), 1) << SDL_GetError();
 }
 
 void GameTest::TearDown()
 {
     StopTicks();
+    StopSearch();
     ReleaseArt();
     SDL_Quit();
 }

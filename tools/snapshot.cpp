@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game.h"
+#include "game_hint.h"
 #include "input.h"
 #include "layout.h"
 #include "menu.h"
@@ -334,6 +335,9 @@ int main(int argc, char** argv)
         List();
 
     if (!options.play.empty()) {
+        // R and Option's page as before the search answers, whenever the
+        // script presses them.
+        searchOn = false;
         InitStick(0);
         // The frame after a move is the matter, not its pause.
         movePause = 0;
@@ -347,6 +351,9 @@ int main(int argc, char** argv)
             _currMenu =
                 static_cast<Uint8>(options.optionLine >= 0 ? MENU_OPTION : options.menuItem);
         }
+        // The picture shows the search's answer, not how far it got.
+        while (TableStanding() == SolveResult::SEARCHING)
+            SDL_Delay(1);
         PaintFrame();
         if (options.optionLine >= 0) {
             OpenOption();
@@ -364,6 +371,7 @@ int main(int argc, char** argv)
         picture = EncodePng(rgb, width, height, PngPacking::PACKED);
     }
     const bool written = Write(options.out, picture);
+    StopSearch();
     ReleaseArt();
     SDL_Quit();
     if (!written) {
