@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "assets.h"
@@ -30,7 +31,7 @@ SDL_Surface* ConvertAtlas()
         SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 16, screen->format->Rmask,
                              screen->format->Gmask, screen->format->Bmask, 0);
     if (!copy)
-        return nullptr;
+        OutOfMemory("the card atlas");
     std::vector<bool> used(0x10000);
     std::vector<Uint16> converted(static_cast<size_t>(image->w * image->h));
     std::vector<bool> transparent(converted.size());
@@ -132,7 +133,13 @@ Uint32 ScreensPushed()
 void AtlasChanged()
 {
     SDL_FreeSurface(screenAtlas);
-    screenAtlas = image && screen ? ConvertAtlas() : nullptr;
+    screenAtlas = nullptr;
+    try {
+        if (image && screen)
+            screenAtlas = ConvertAtlas();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the card atlas");
+    }
 }
 
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank)
@@ -208,8 +215,14 @@ void PaintFrame()
 void PushFrame()
 {
     // Only the display's own surface ever reaches the display.
-    if (!screen || screen != SDL_GetVideoSurface() || !ScreenChanged())
+    if (!screen || screen != SDL_GetVideoSurface())
         return;
+    try {
+        if (!ScreenChanged())
+            return;
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the frame last shown");
+    }
     displaySpoilt = false;
     ++screensPushed;
     SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -249,11 +262,11 @@ void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y)
 
 void PutKivo(Sint16 x, Sint16 y)
 {
-    // Decoded at the first frame; a badge that fails to decode stays missing.
-    static bool decoded = false;
-    if (!decoded) {
-        decoded = true;
+    // Decoded at the first frame.
+    if (!Kivo) {
         Kivo = KeyedArt(SDL_LoadBMP_RW(SDL_RWFromConstMem(iKivo, static_cast<int>(iKivo_size)), 1));
+        if (!Kivo)
+            EndWith("Unable to decode the maker's badge: %s\n", SDL_GetError());
     }
     PutSurface(Kivo, screen, 0, 0, x, y, BADGE_WIDTH, BADGE_HEIGHT);
 }
