@@ -313,6 +313,36 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultPoints, ::testing::ValuesIn(FunctionCases(
                              return name;
                          });
 
+struct SaidCase {
+    const char* fault;
+    const char* line;
+    bool playsOn;
+};
+
+TEST(Faults, EachSaysWhatFailedInOneLine)
+{
+    if (!Injectable())
+        GTEST_SKIP() << "the fault library needs a native build without a sanitizer";
+    // The decoders' calls in order: the atlas, the menu, the digits, the
+    // badge at the first frame, the font when Option's page opens.
+    const SaidCase cases[] = {
+        {"SDL_AddTimer:1", "Unable to start the game's timer: Out of memory\n", false},
+        {"SDL_SetTimer:1", "Unable to start the game's timer: Out of memory\n", false},
+        {"IMG_Load_RW:1", "Unable to decode the card atlas: Out of memory\n", false},
+        {"SDL_LoadBMP_RW:2", "Unable to decode the maker's badge: Out of memory\n", false},
+        {"IMG_Load_RW:3", "Unable to decode the font of Option's page: Out of memory\n", false},
+        {"Mix_LoadWAV_RW:1", "Unable to load a sound, which stays silent: Out of memory\n", true},
+    };
+    for (const SaidCase& c : cases) {
+        FaultRun run;
+        run.Start(c.fault);
+        run.Wait();
+        EXPECT_TRUE(run.EndedByItself() && run.LauncherRan()) << run.Describe();
+        EXPECT_EQ(run.Output(), c.line) << c.fault;
+        EXPECT_EQ(run.HowItEnded(), c.playsOn ? End::PLAYED_ON : End::MESSAGE) << run.Describe();
+    }
+}
+
 TEST(Faults, AnExitInStartUpHandsOverWithItsStatus)
 {
     if (!Injectable())
