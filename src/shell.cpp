@@ -89,22 +89,38 @@ extern "C" void OnFatalSignal(int signalNumber)
     raise(signalNumber);
 }
 
+// The C library tells an exit handler the exit's status (on_exit) where it
+// can; the console's cannot.
+#ifdef __GLIBC__
+constexpr bool statusKnown = true;
+#else
+constexpr bool statusKnown = false;
+#endif
+
 // Any exit: the normal end after the event loop, the end of a failed start-up
 // (Quit has then been tried already), or a library giving up.
-void OnExit([[maybe_unused]] int status)
+void OnExit(int status)
 {
     switch (phase) {
     case STARTING:
-#ifdef __GLIBC__
-        printf("Unable to start: the game ended in start-up with status %d\n", status);
-#else
-        printf("Unable to start: the game ended in start-up\n");
-#endif
+        if (statusKnown)
+            printf("Unable to start: the game ended in start-up with status %d\n", status);
+        else
+            printf("Unable to start: the game ended in start-up\n");
         fflush(stdout);
         phase = ENDING;
         HandOverAtOnce();
         break;
     case PLAYING:
+        // The normal end stops the ticks first; an exit while they may run
+        // is a library giving up (Xlib when the display goes).
+        if (TicksMayRun()) {
+            if (statusKnown)
+                printf("Unable to go on: the game ended in play with status %d\n", status);
+            else
+                printf("Unable to go on: the game ended in play\n");
+            fflush(stdout);
+        }
         Quit();
         break;
     default:

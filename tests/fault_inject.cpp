@@ -24,6 +24,7 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +55,7 @@ enum Function {
     F_SET_TIMER,
     F_MIX_LOAD_WAV_RW,
     F_JOYSTICK_OPEN,
+    F_PTHREAD_CREATE,
     F_MALLOC,
     F_CALLOC,
     F_REALLOC,
@@ -63,22 +65,10 @@ enum Function {
 };
 
 const char* const NAMES[FUNCTION_COUNT] = {
-    "SDL_Init",
-    "SDL_SetVideoMode",
-    "Mix_OpenAudio",
-    "IMG_Load_RW",
-    "SDL_LoadBMP_RW",
-    "SDL_RWFromConstMem",
-    "SDL_CreateRGBSurface",
-    "SDL_AddTimer",
-    "SDL_SetTimer",
-    "Mix_LoadWAV_RW",
-    "SDL_JoystickOpen",
-    "malloc",
-    "calloc",
-    "realloc",
-    "operator new",
-    "operator new[]",
+    "SDL_Init",           "SDL_SetVideoMode",     "Mix_OpenAudio", "IMG_Load_RW",  "SDL_LoadBMP_RW",
+    "SDL_RWFromConstMem", "SDL_CreateRGBSurface", "SDL_AddTimer",  "SDL_SetTimer", "Mix_LoadWAV_RW",
+    "SDL_JoystickOpen",   "pthread_create",       "malloc",        "calloc",       "realloc",
+    "operator new",       "operator new[]",
 };
 
 enum class How { FAIL, EXIT, BLOCK };
@@ -351,6 +341,16 @@ SDL_Joystick* SDL_JoystickOpen(int index)
         return nullptr;
     }
     return real(index);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                   void* argument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = Real<Create>("pthread_create");
+    if (Fails(F_PTHREAD_CREATE))
+        return EAGAIN;
+    return real(thread, attributes, run, argument);
 }
 
 void* malloc(size_t size)

@@ -7,6 +7,7 @@
 // library call makes: an exit in start-up, a quit signal while start-up
 // waits inside a library, an abort, std::terminate.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +71,9 @@ public:
     FaultRun& operator=(const FaultRun&) = delete;
 
     enum class Session { NONE, SHORT, WHOLE };
-    void Start(const std::string& fault, Session session = Session::WHOLE)
+    // The settings after the fault library's own (a display) win over them.
+    void Start(const std::string& fault, Session session = Session::WHOLE,
+               const std::vector<std::string>& settings = {})
     {
         std::vector<std::string> environment = {
             "SDL_VIDEODRIVER=dummy",
@@ -84,6 +87,7 @@ public:
                                   (session == Session::WHOLE ? "whole" : "short"));
         if (!fault.empty())
             environment.push_back("ACCORDION_FAULT=" + fault);
+        environment.insert(environment.end(), settings.begin(), settings.end());
         fault_ = fault;
         started_ = Clock::now();
         pid_ = StartProgram(HANDOVER_PROGRAM, environment, dir_ + "/stdout", dir_ + "/stderr");
@@ -172,6 +176,7 @@ private:
     std::string dir_;
     std::string fault_;
     pid_t pid_ = -1;
+    friend bool EndsWithin(FaultRun& run, int ms);
     Clock::time_point started_;
     bool signalled_ = false;
     bool hung_ = false;
@@ -185,10 +190,10 @@ struct Calls {
 };
 
 // How often each function is called in a fault-free session.
-std::map<std::string, Calls> CountCalls()
+std::map<std::string, Calls> CountCalls(const std::vector<std::string>& settings = {})
 {
     FaultRun run;
-    run.Start("");
+    run.Start("", FaultRun::Session::WHOLE, settings);
     run.Wait();
     EXPECT_TRUE(run.EndedByItself() && run.LauncherRan() && run.Output().empty() &&
                 run.Recorded("session") == 1 && run.Recorded("quit") == 1)
@@ -247,14 +252,15 @@ TEST_P(FaultPoints, EachEndsWithAMessageOrPlaysOnToQuit)
             points.push_back(calls.inStartUp + 1);
     }
     ASSERT_FALSE(points.empty()) << c.name << " is never called";
-    // A few at a time: they mostly wait for the game's ticks.
-    constexpr size_t AT_ONCE = 6;
+    // A few at a time, as many as ctest counts this test for
+    // (tests/CMakeLists.txt): they mostly wait for the game's ticks.
+    constexpr size_t FAULT_GAMES_AT_ONCE = 3;
     std::map<End, int> ends;
     std::vector<std::unique_ptr<FaultRun>> running;
     int slowestMs = 0;
     size_t next = 0;
     while (next < points.size() || !running.empty()) {
-        while (next < points.size() && running.size() < AT_ONCE) {
+        while (next < points.size() && running.size() < FAULT_GAMES_AT_ONCE) {
             // A fault in start-up that the game plays on from needs no more
             // than Quit to show it.
             const long point = points[next++];
@@ -298,7 +304,7 @@ std::vector<FunctionCase> FunctionCases()
         cases.push_back({name, false});
     for (const char* name : {"SDL_AddTimer", "SDL_SetTimer", "calloc", "realloc", "operator new"})
         cases.push_back({name, true});
-    constexpr int MALLOC_PARTS = 6;
+    constexpr int MALLOC_PARTS = 8;
     for (int part = 0; part < MALLOC_PARTS; ++part)
         cases.push_back({"malloc", true, MALLOC_PARTS, part});
     return cases;
@@ -312,6 +318,104 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultPoints, ::testing::ValuesIn(FunctionCases(
                                  name += "_" + std::to_string(param.param.part + 1);
                              return name;
                          });
+
+bool EndsWithin(FaultRun& run, int ms)
+{
+    while (MsSince(run.started_) < ms)
+        if (run.Ended())
+            return true;
+        else
+            usleep(5000);
+    return run.Ended();
+}
+
+// An X server of the test's own on a free display, gone with the object.
+class OwnDisplay {
+public:
+    OwnDisplay()
+    {
+        int ends[2];
+        if (std::system("command -v Xvfb > /dev/null") != 0 || pipe(ends) != 0)
+            return;
+        fflush(nullptr);
+        server_ = fork();
+        if (server_ == 0) {
+            close(ends[0]);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(127);
+            const std::string fd = std::to_string(ends[1]);
+            // -noreset: a server that resets as its last client goes can
+            // refuse the next one.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                   "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        pollfd ready{ends[0], POLLIN, 0};
+        char c = 0;
+        std::string number;
+        while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ends[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~OwnDisplay()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+};
+
+TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
+{
+    if (!Injectable())
+        GTEST_SKIP() << "the fault library needs a native build without a sanitizer";
+    OwnDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh)";
+    // On sdl12-compat, most of the threads that Mesa's software renderer
+    // starts inside SDL_SetVideoMode leave it waiting for ever when one
+    // cannot start; the game cannot get out of that call, but a quit signal
+    // ends it. Any other point ends as the others do.
+    const std::vector<std::string> settings = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"};
+    const Calls calls = CountCalls(settings)["pthread_create"];
+    std::map<std::string, int> ends;
+    for (long call = calls.beforeMain + 1; call <= calls.all; ++call) {
+        FaultRun run;
+        run.Start("pthread_create:" + std::to_string(call),
+                  call <= calls.inStartUp ? FaultRun::Session::SHORT : FaultRun::Session::WHOLE,
+                  settings);
+        // A start-up that is only slow gets the signal too, which must end
+        // it just as well.
+        if (EndsWithin(run, 1500)) {
+            const End end = run.HowItEnded();
+            ++ends[END_NAMES[static_cast<int>(end)]];
+            EXPECT_NE(end, End::BAD) << run.Describe();
+            continue;
+        }
+        const auto sent = Clock::now();
+        kill(run.Pid(), SIGTERM);
+        run.Wait();
+        ++ends["waited in a library, SIGTERM handed over"];
+        EXPECT_LT(MsSince(sent), 3000) << run.Describe();
+        EXPECT_TRUE(run.EndedByItself() && run.LauncherRan()) << run.Describe();
+    }
+    std::printf("pthread_create on a display: %ld calls (%ld before main):", calls.all,
+                calls.beforeMain);
+    for (const auto& [end, count] : ends)
+        std::printf(" %d %s;", count, end.c_str());
+    std::printf("\n");
+}
 
 struct SaidCase {
     const char* fault;
