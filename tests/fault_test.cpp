@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -118,6 +119,16 @@ public:
         while (!Ended())
             usleep(5000);
     }
+    // Whether it ends within ms of its start; it is left running if not.
+    bool EndsWithin(int ms)
+    {
+        while (MsSince(started_) < ms) {
+            if (Ended())
+                return true;
+            usleep(5000);
+        }
+        return Ended();
+    }
     pid_t Pid() const { return pid_; }
 
     std::string Record() const { return dir_ + "/record"; }
@@ -176,7 +187,6 @@ private:
     std::string dir_;
     std::string fault_;
     pid_t pid_ = -1;
-    friend bool EndsWithin(FaultRun& run, int ms);
     Clock::time_point started_;
     bool signalled_ = false;
     bool hung_ = false;
@@ -286,8 +296,7 @@ TEST_P(FaultPoints, EachEndsWithAMessageOrPlaysOnToQuit)
         usleep(5000);
     }
     std::printf("%s, part %d of %d: %zu points of %ld calls (%ld before main, %ld more in "
-                "start-up) in %d ms, the "
-                "slowest %d ms:",
+                "start-up) in %d ms, the slowest %d ms:",
                 c.name, c.part + 1, c.parts, points.size(), calls.all, calls.beforeMain,
                 calls.inStartUp - calls.beforeMain, MsSince(start), slowestMs);
     for (const auto& [end, count] : ends)
@@ -318,16 +327,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultPoints, ::testing::ValuesIn(FunctionCases(
                                  name += "_" + std::to_string(param.param.part + 1);
                              return name;
                          });
-
-bool EndsWithin(FaultRun& run, int ms)
-{
-    while (MsSince(run.started_) < ms)
-        if (run.Ended())
-            return true;
-        else
-            usleep(5000);
-    return run.Ended();
-}
 
 // An X server of the test's own on a free display, gone with the object.
 class OwnDisplay {
@@ -397,7 +396,7 @@ TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
                   settings);
         // A start-up that is only slow gets the signal too, which must end
         // it just as well.
-        if (EndsWithin(run, 1500)) {
+        if (run.EndsWithin(1500)) {
             const End end = run.HowItEnded();
             ++ends[END_NAMES[static_cast<int>(end)]];
             EXPECT_NE(end, End::BAD) << run.Describe();
