@@ -13,8 +13,9 @@ extern Sint8 _VOLUME;
 // The first thing the program does: from here on every way out of the
 // process hands over to the launcher. The signals (CatchSignals); an
 // exception nobody catches (std::terminate), with a line saying why; any
-// exit, through Quit once the event loop has run and at once, with a line
-// giving the exit's status, in start-up. Arming it twice arms it once.
+// exit: in start-up at once, with a line giving its status, and once the
+// event loop has run through Quit, with such a line first when the ticks may
+// still run (a library giving up). Arming it twice arms it once.
 void ArmHandOver();
 // SIGTERM, SIGINT, SIGHUP and SIGQUIT: before the event loop runs, the handler
 // itself hands over, since start-up may be waiting inside a library; after

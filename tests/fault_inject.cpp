@@ -181,12 +181,13 @@ void SetError(const char* text)
 
 // The sessions' keys as the desktop build reads them, each pressed and
 // released; the game acts on one press a tick. The whole session: Option's
-// page with the sound turned on, a deal from the stock, three new deals,
-// Quit. The short one: Quit, for a fault in start-up that the game plays on
-// from.
+// page with the sound turned on, a deal from the stock, the menu opened and
+// closed with Start, three new deals, Quit. The short one: Quit, for a fault in start-up that the
+// game plays on from.
 const SDLKey WHOLE_SESSION[] = {
-    SDLK_ESCAPE, SDLK_DOWN, SDLK_b,      SDLK_b, SDLK_x,      SDLK_UP,   SDLK_b,    SDLK_y,
-    SDLK_ESCAPE, SDLK_b,    SDLK_ESCAPE, SDLK_b, SDLK_ESCAPE, SDLK_DOWN, SDLK_DOWN, SDLK_b,
+    SDLK_ESCAPE, SDLK_DOWN, SDLK_b,      SDLK_b,      SDLK_x,      SDLK_UP,
+    SDLK_b,      SDLK_y,    SDLK_ESCAPE, SDLK_ESCAPE, SDLK_ESCAPE, SDLK_b,
+    SDLK_ESCAPE, SDLK_b,    SDLK_ESCAPE, SDLK_DOWN,   SDLK_DOWN,   SDLK_b,
 };
 const SDLKey SHORT_SESSION[] = {SDLK_ESCAPE, SDLK_UP, SDLK_b};
 // Time between two events: a little less than the tick that works each press

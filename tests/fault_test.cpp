@@ -1,11 +1,12 @@
 // The built game with the library calls it makes failed one at a time, the
 // way each fails, by the fault-injection library (fault_inject.cpp), over a
 // short session on the dummy drivers: Option's page with the sound on, a
-// deal from the stock, three new deals, Quit. Every point must end with a
-// line saying why and the hand-over, or play on and hand over at Quit; none
-// may crash without handing over, hang, or end silently. And the ways out that no
-// library call makes: an exit in start-up, a quit signal while start-up
-// waits inside a library, an abort, std::terminate.
+// deal from the stock, the menu opened and closed, three new deals, Quit.
+// Every point must end with a line saying why and the hand-over, or play on
+// and hand over at Quit; none may crash without handing over, hang, or end
+// silently. And the ways out that no library call makes: an exit in
+// start-up, a quit signal while start-up waits inside a library, an abort,
+// std::terminate.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
