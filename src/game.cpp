@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "game_hint.h"
 #include "input.h"
@@ -28,6 +29,12 @@ bool inTick;
 Uint32 ticksRun;
 std::atomic<bool> ticksMayRun;
 
+// Without a tick nothing the player presses would act any more.
+[[noreturn]] void TimerFailed()
+{
+    EndWith("Unable to start the game's timer: %s\n", SDL_GetError());
+}
+
 // Only a series that is still live goes on; before the first series, and
 // once ticks have stopped, there is none.
 void RearmTick()
@@ -35,7 +42,8 @@ void RearmTick()
     if (liveTick == NO_TICK)
         return;
     liveTick = SET_TIMER_TICK;
-    SDL_SetTimer(_timer, DrawSet);
+    if (SDL_SetTimer(_timer, DrawSet) < 0)
+        TimerFailed();
 }
 
 enum class MenuChoice { NONE, NEW_GAME, OPTION, QUIT };
@@ -157,8 +165,13 @@ void TickLocked()
 Uint32 RunTickIf(Uint32 schedule)
 {
     LockGame();
-    if (schedule == liveTick)
-        TickLocked();
+    // Nothing may be thrown into SDL's timer thread.
+    try {
+        if (schedule == liveTick)
+            TickLocked();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the game's tick");
+    }
     UnlockGame();
     // A series goes on by re-arming alone: this timer has done its part.
     return 0;
@@ -206,6 +219,8 @@ void StartTicks()
     liveTick = ++lastAddedTick;
     tmSet =
         SDL_AddTimer(_timer, DrawSet, reinterpret_cast<void*>(static_cast<uintptr_t>(liveTick)));
+    if (!tmSet)
+        TimerFailed();
 }
 
 void StopTicks()

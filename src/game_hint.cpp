@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "shared.h"
 
 Uint8 dealShown;
 bool searchOn = true;
@@ -142,7 +145,7 @@ bool Follows(const Table& later, const Table& earlier)
         [](const Card& a, const Card& b) { return a.suit == b.suit && a.rank == b.rank; });
 }
 
-int Search(void*)
+void Searching()
 {
     // The lowest priority: the tick, the sound and the event loop come first.
     setpriority(PRIO_PROCESS, 0, 19);
@@ -174,6 +177,16 @@ int Search(void*)
             standing = *now;
     }
     SDL_mutexV(lock);
+}
+
+int Search(void*)
+{
+    // Nothing may be thrown out of a thread's entry.
+    try {
+        Searching();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the search for a perfect game");
+    }
     return 0;
 }
 
@@ -184,6 +197,8 @@ void SearchTable()
     if (!lock) {
         lock = SDL_CreateMutex();
         wake = SDL_CreateCond();
+        if (!lock || !wake)
+            OutOfMemory("the search for a perfect game");
     }
     // currentAsked is the tick's own: a table met while the search was off
     // still goes on to be asked for.

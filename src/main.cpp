@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <new>
 
 #include "game.h"
 #include "input.h"
@@ -6,19 +7,22 @@
 
 int main(int, char**)
 {
-    CatchSignals();
-    if (!Init()) {
-        Quit();
-        // Only reached when the launcher could not be started either.
-        return EXIT_FAILURE;
+    ArmHandOver();
+    try {
+        if (!Init()) {
+            Quit();
+            // Only reached when the launcher could not be started either.
+            return EXIT_FAILURE;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        InitStick(0);
+        Start();
+        StartTicks();
+        EventLoop();
+        StopTicks();
+        ReleaseArt();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the game");
     }
-    SDL_ShowCursor(SDL_DISABLE);
-    atexit(Quit);
-    InitStick(0);
-    Start();
-    StartTicks();
-    EventLoop();
-    StopTicks();
-    ReleaseArt();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "option.h"
 
+#include <new>
+
 #include "assets.h"
 #include "game_hint.h"
 #include "game_rules.h"
@@ -43,8 +45,9 @@ SDL_Surface* Font()
 {
     if (!font) {
         font = KeyedArt(IMG_Load_RW(SDL_RWFromConstMem(iFont, static_cast<int>(iFont_size)), 1));
+        // A page without its words would leave the player without the help.
         if (!font)
-            return nullptr;
+            EndWith("Unable to decode the font of Option's page: %s\n", SDL_GetError());
         // A glyph is as wide as its inked columns, with one blank column after.
         SDL_LockSurface(font);
         const Uint8 bytes = font->format->BytesPerPixel;
@@ -291,8 +294,12 @@ void OpenOption()
 {
     isOption = 1;
     currOption = OPTION_SOUND;
-    stateLines = GameStateLines();
-    ShowOption();
+    try {
+        stateLines = GameStateLines();
+        ShowOption();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("Option's page");
+    }
 }
 
 void ShowOption()

@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "assets.h"
@@ -352,8 +353,12 @@ Uint32 ScreensPushed()
 
 void AtlasChanged()
 {
-    ForgetArtCopies();
-    TakeAtlasColours();
+    try {
+        ForgetArtCopies();
+        TakeAtlasColours();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("the card atlas");
+    }
 }
 
 void DrawCard(Uint16 x, Uint16 y, Uint8 suit, Uint8 rank)
@@ -506,11 +511,11 @@ void PutDigit(Uint32 value, Uint8 count, Sint16 x, Sint16 y)
 
 void PutKivo(Sint16 x, Sint16 y)
 {
-    // Decoded at the first frame; a badge that fails to decode stays missing.
-    static bool decoded = false;
-    if (!decoded) {
-        decoded = true;
+    // Decoded at the first frame.
+    if (!Kivo) {
         Kivo = KeyedArt(SDL_LoadBMP_RW(SDL_RWFromConstMem(iKivo, static_cast<int>(iKivo_size)), 1));
+        if (!Kivo)
+            EndWith("Unable to decode the maker's badge: %s\n", SDL_GetError());
     }
     PutSurface(ArtFor(Kivo, screen), screen, 0, 0, x, y, BADGE_WIDTH, BADGE_HEIGHT);
 }

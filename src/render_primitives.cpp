@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "shared.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ SDL_Surface* WithoutInventedAlpha(SDL_Surface* decoded)
     SDL_Surface* art = SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32,
                                             format->Rmask, format->Gmask, format->Bmask, 0);
     if (!art)
-        return decoded;
+        OutOfMemory("the game's pictures");
     SDL_LockSurface(decoded);
     for (int y = 0; y < decoded->h; ++y) {
         const Uint8* from = static_cast<const Uint8*>(decoded->pixels) + y * decoded->pitch;

@@ -28,6 +28,13 @@ void UnlockGame();
 // tick's pause after a move.
 void PauseTick(Uint32 ms);
 
+// The endings for what the game cannot go on without, from any thread: the
+// line (a printf format) written whole to standard output, then the hand-over
+// at once; without a launcher the process ends with a failure status.
+[[noreturn]] void EndWith(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "Unable to go on: memory ran out for " what.
+[[noreturn]] void OutOfMemory(const char* what);
+
 // ---- the menu's -------------------------------------------------------------
 
 // The menu is open and owns the input: set and cleared by the Start rule,

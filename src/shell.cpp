@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <new>
 
 #include "assets.h"
 #include "game.h"
@@ -40,14 +43,11 @@ std::mutex gameLock;
 // within 25 ms, a frame and a half of a 60 Hz display.
 constexpr Uint32 IDLE_WAIT_MS = 25;
 
+// Where the run stands, for the ways out that do not pass through the end of
+// main: a signal handler and an exit by a library read it.
+enum Phase : int { STARTING, PLAYING, ENDING };
+volatile sig_atomic_t phase = STARTING;
 volatile sig_atomic_t quitSignalled;
-
-extern "C" void OnQuitSignal(int signalNumber)
-{
-    if (PassedToMainThread(signalNumber))
-        return;
-    quitSignalled = 1;
-}
 
 // The hand-over alone, which is all that is safe inside a signal handler or a
 // library's error path: the new program image replaces every thread at once,
@@ -64,25 +64,102 @@ void HandOverAtOnce()
     execl(LauncherPath(), LauncherPath(), static_cast<char*>(nullptr));
 }
 
+// Until the event loop runs nothing would read the quit, and start-up may be
+// waiting inside a library: the handler hands over itself. A quit that finds
+// no launcher ends the game as a quit in play does, with status 0.
+extern "C" void OnQuitSignal(int signalNumber)
+{
+    if (PassedToMainThread(signalNumber))
+        return;
+    if (phase == STARTING) {
+        HandOverAtOnce();
+        _exit(EXIT_SUCCESS);
+    }
+    quitSignalled = 1;
+}
+
 extern "C" void OnFatalSignal(int signalNumber)
 {
     // The main thread hands over, and ends this one.
     if (PassedToMainThread(signalNumber))
         for (;;)
             pause();
-    char note[] = "Accordion: fatal signal 00, handing over\n";
-    char* digits = note + sizeof "Accordion: fatal signal " - 1;
-    // One digit below 10: "fatal signal 6", as a player would write it.
-    const bool one = signalNumber < 10;
-    digits[0] = static_cast<char>('0' + signalNumber / 10 % 10);
-    digits[1] = static_cast<char>('0' + signalNumber % 10);
-    if (one)
-        std::copy(digits + 1, note + sizeof note, digits);
-    [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, note, sizeof note - 1 - (one ? 1 : 0));
+    char note[64] = "Accordion: fatal signal ";
+    size_t length = sizeof "Accordion: fatal signal " - 1;
+    if (signalNumber >= 10)
+        note[length++] = static_cast<char>('0' + signalNumber / 10 % 10);
+    note[length++] = static_cast<char>('0' + signalNumber % 10);
+    for (const char c : ", handing over\n")
+        if (c)
+            note[length++] = c;
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, note, length);
     HandOverAtOnce();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
+}
+
+// The C library tells an exit handler the exit's status (on_exit) where it
+// can; the console's cannot.
+#ifdef __GLIBC__
+constexpr bool statusKnown = true;
+#else
+constexpr bool statusKnown = false;
+#endif
+
+// Any exit: the normal end after the event loop, the end of a failed start-up
+// (Quit has then been tried already), or a library giving up.
+void OnExit(int status)
+{
+    switch (phase) {
+    case STARTING:
+        if (statusKnown)
+            printf("Unable to start: the game ended in start-up with status %d\n", status);
+        else
+            printf("Unable to start: the game ended in start-up\n");
+        fflush(stdout);
+        phase = ENDING;
+        HandOverAtOnce();
+        break;
+    case PLAYING:
+        // The normal end stops the ticks first; an exit while they may run
+        // is a library giving up (Xlib when the display goes).
+        if (TicksMayRun()) {
+            if (statusKnown)
+                printf("Unable to go on: the game ended in play with status %d\n", status);
+            else
+                printf("Unable to go on: the game ended in play\n");
+            fflush(stdout);
+        }
+        Quit();
+        break;
+    default:
+        break;
+    }
+}
+
+#ifdef __GLIBC__
+void OnExitWithStatus(int status, void*)
+{
+    OnExit(status);
+}
+#else
+void OnExitWithoutStatus()
+{
+    OnExit(0);
+}
+#endif
+
+[[noreturn]] void OnTerminate()
+{
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            OutOfMemory("the game");
+        } catch (...) {
+        }
+    }
+    EndWith("Unable to go on: the game met an error it cannot recover from\n");
 }
 
 // A signal that is ignored or already handled (nohup, a sanitizer) is left so.
@@ -153,6 +230,44 @@ void CatchSignals()
         CatchIfDefault(signalNumber, OnFatalSignal);
 }
 
+void ArmHandOver()
+{
+    static bool armed;
+    if (armed)
+        return;
+    armed = true;
+    CatchSignals();
+    std::set_terminate(OnTerminate);
+#ifdef __GLIBC__
+    on_exit(OnExitWithStatus, nullptr);
+#else
+    atexit(OnExitWithoutStatus);
+#endif
+}
+
+void EndWith(const char* format, ...)
+{
+    // Formatted on the stack: this may be the end of memory.
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    fflush(stdout);
+    if (length > 0) {
+        const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, line, size);
+    }
+    phase = ENDING;
+    HandOverAtOnce();
+    _exit(EXIT_FAILURE);
+}
+
+void OutOfMemory(const char* what)
+{
+    EndWith("Unable to go on: memory ran out for %s\n", what);
+}
+
 int Init()
 {
     PreparePlatform();
@@ -203,6 +318,7 @@ int LoadArt()
 
 void Quit()
 {
+    phase = ENDING;
     // A library ended the process while the game runs (Xlib when the display
     // goes): this thread may hold the game's lock or be the tick itself, and
     // SDL's teardown would wait for the tick or for the lost display.
@@ -245,6 +361,7 @@ void HandleEvent(const SDL_Event& received)
 
 void EventLoop()
 {
+    phase = PLAYING;
     SDL_Event event;
     for (;;) {
         LockGame();

@@ -10,9 +10,18 @@
 // tmSet, _timer, the lock and the pause) are declared in the seam, shared.h.
 extern Sint8 _VOLUME;
 
-// The first thing the program does: SIGTERM, SIGINT, SIGHUP and SIGQUIT
-// become a quit that the event loop takes once its queue is empty; a crash
-// (SIGSEGV, SIGBUS, SIGFPE, SIGPIPE) still hands over to the launcher.
+// The first thing the program does: from here on every way out of the
+// process hands over to the launcher. The signals (CatchSignals); an
+// exception nobody catches (std::terminate), with a line saying why; any
+// exit: in start-up at once, with a line giving its status, and once the
+// event loop has run through Quit, with such a line first when the ticks may
+// still run (a library giving up). Arming it twice arms it once.
+void ArmHandOver();
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT: before the event loop runs, the handler
+// itself hands over, since start-up may be waiting inside a library; after
+// that they become a quit that the loop takes once its queue is empty. A
+// crash or an abort (SIGSEGV, SIGBUS, SIGFPE, SIGPIPE, SIGABRT) hands over
+// with a line on standard error.
 void CatchSignals();
 int Init();
 // The pictures decoded from the program's own bytes and fitted to the screen:

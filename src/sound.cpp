@@ -2,6 +2,8 @@
 
 #include <SDL_mixer.h>
 
+#include <cstdio>
+
 #include "assets.h"
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int SOUND_COUNT = sizeof SOUNDS / sizeof SOUNDS[0];
 
 bool soundOn;
 Mix_Chunk* chunks[SOUND_COUNT];
+bool failureTold;
 
 }  // namespace
 
@@ -28,11 +31,20 @@ void SetSound(bool on)
     soundOn = on;
     if (!on)
         return;
-    // A sound that fails to decode stays silent; the others still play.
-    for (int i = 0; i < SOUND_COUNT; ++i)
-        if (!chunks[i])
-            chunks[i] = Mix_LoadWAV_RW(
-                SDL_RWFromConstMem(SOUNDS[i].data, static_cast<int>(SOUNDS[i].size)), 1);
+    // A sound that fails to decode stays silent and is tried again when the
+    // sound is next turned on; the others still play. The player is told
+    // once a run.
+    for (int i = 0; i < SOUND_COUNT; ++i) {
+        if (chunks[i])
+            continue;
+        chunks[i] =
+            Mix_LoadWAV_RW(SDL_RWFromConstMem(SOUNDS[i].data, static_cast<int>(SOUNDS[i].size)), 1);
+        if (!chunks[i] && !failureTold) {
+            failureTold = true;
+            printf("Unable to load a sound, which stays silent: %s\n", Mix_GetError());
+            fflush(stdout);
+        }
+    }
 }
 
 bool SoundIsOn()

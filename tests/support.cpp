@@ -52,10 +52,10 @@ void GameTest::TearDown()
 
 void StartUpAsMainDoes()
 {
+    ArmHandOver();
     if (!Init())
         _exit(2);
     SDL_ShowCursor(SDL_DISABLE);
-    atexit(Quit);
     InitStick(0);
     Start();
 }

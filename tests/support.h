@@ -78,8 +78,9 @@ SDL_Event QuitEvent();
 // A press and its release pushed together.
 void Tap(Uint8 button);
 
-// For a child process that plays as the program does: main's start-up up to
-// the first deal, ending the child with status 2 where Init fails.
+// For a child process that plays as the program does: the hand-over armed,
+// then main's start-up up to the first deal, ending the child with status 2
+// where Init fails.
 void StartUpAsMainDoes();
 
 // Reads game state from another thread as the tick would see it.
