@@ -23,6 +23,11 @@ bool OpenButtons();
 // every button that changed since the game was last told. A read that finds
 // the stand-in file gone or too short changes nothing.
 void ReadButtons();
+// For the tests: the registers read from a page mapped from `file`, as the
+// console build maps the GPIO registers' page from /dev/mem (the registers at
+// its offsets 0x184, 0x186 and 0x198), by the reads that follow, without
+// OpenButtons' first read; false where it cannot be mapped.
+bool ReadButtonsFromPage(const char* file);
 // OpenButtons, then reads on a thread of its own until StopButtons, which
 // also runs at exit: registered after the shell's Quit, before it.
 bool StartButtons();
