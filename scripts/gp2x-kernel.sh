@@ -30,8 +30,9 @@ source_deb=$(ls "$apt/cache/archives/"linux-source-6.1_*_all.deb | sort -V | tai
 busybox_deb=$(ls "$apt/cache/archives/"busybox-static_*_armel.deb | sort -V | tail -n 1)
 echo "   $(basename "$source_deb"), $(basename "$busybox_deb")" >&2
 
-kernel=$cache/kernel/$(cache_key "$(basename "$source_deb")" "$(basename "$busybox_deb")" "$settings" \
-  scripts/gp2x-kernel.sh "$(dpkg-query -W gcc-arm-linux-gnueabi)")
+# Paths relative to the clone: a clone elsewhere finds the same kernel.
+kernel=$cache/kernel/$(cache_key "$(basename "$source_deb")" "$(basename "$busybox_deb")" \
+  scripts/gp2x-kernel.config scripts/gp2x-kernel.sh "$(dpkg-query -W gcc-arm-linux-gnueabi)")
 if ! cache_use "the emulated console's kernel and busybox" "$kernel" >&2; then
   echo "-- the kernel (allnoconfig and scripts/gp2x-kernel.config), $jobs jobs" >&2
   step=$(date +%s)
