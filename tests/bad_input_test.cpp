@@ -249,7 +249,8 @@ TEST_F(BadInputLoop, QuitDuringTheMovePause)
 TEST_F(BadInputLoop, QuitWithStartPressesQueuedBehindIt)
 {
     RunGameWith([] {
-        SDL_Delay(150);
+        // Once the first tick has run, as a player's presses come.
+        AfterTicks(1);
         Push(QuitEvent());
         for (int i = 0; i < 3; ++i) {
             Push(ButtonEvent(BUTTON_START, true));
