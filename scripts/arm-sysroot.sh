@@ -13,8 +13,12 @@ packages="libc6-dev libstdc++-12-dev libpng-dev zlib1g-dev libsdl1.2-dev libsdl-
 libsdl-mixer1.2-dev libgtest-dev"
 "$(dirname "$0")"/private-apt.sh "$apt" armel apt-get install -y --download-only --no-install-recommends $packages >/dev/null
 
-stamp=$(ls "$apt/cache/archives/"*.deb | md5sum)
-if [ "$(cat "$dir/sysroot.stamp" 2>/dev/null)" != "$stamp" ]; then
+# Made again when a package's version or this script changes.
+stamp=$( (cat "$0"; ls "$apt/cache/archives/"*.deb) | md5sum)
+if [ "$(cat "$dir/sysroot.stamp" 2>/dev/null)" = "$stamp" ]; then
+  echo "   cache: reused the armel sysroot ($dir/sysroot)"
+else
+  echo "   cache: making the armel sysroot ($dir/sysroot)"
   rm -rf "$dir/sysroot" "$dir/sysroot.stamp"
   mkdir -p "$dir/sysroot"
   ls "$apt/cache/archives/"*.deb | xargs -P 4 -I % dpkg-deb -x % "$dir/sysroot"

@@ -15,12 +15,11 @@
 # PROGRAM: the same build's program before stripping, for the addresses of
 # the game's state (default GP2X_BUILD/accordion). The expected frames come from the desktop build's
 # accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
-# The kernel and the guest's files are kept in EMULATOR_BUILD (default
-# GP2X_BUILD/emulator); the kernel is built again only when its source
-# package or its settings change. Each run is a boot of its own; BOOTS of
-# them (default one a core, at most 8) run side by side; EMULATOR_RUNS names
-# some of the runs to play only those. Exits non-zero at the first failed
-# check.
+# The guest's files are kept in EMULATOR_BUILD (default GP2X_BUILD/emulator);
+# the kernel and busybox in the cache outside the clone (scripts/gp2x-kernel.sh).
+# Each run is a boot of its own; BOOTS of them (default one a core, at most 8)
+# run side by side; EMULATOR_RUNS names some of the runs to play only those.
+# Exits non-zero at the first failed check.
 set -e
 cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
@@ -28,7 +27,6 @@ package=$(realpath "${1:-$build/gp2x/accordion}")
 program=$(realpath "${2:-$build/accordion}")
 work=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 snapshot=$(realpath "${DESKTOP_BUILD:-build}/accordion-snapshot")
-jobs=${JOBS:-$(nproc)}
 cores=$(nproc)
 boots=${BOOTS:-$((cores < 8 ? cores : 8))}
 guest=$(realpath tests/gp2x)
@@ -41,59 +39,14 @@ fail() {
 [ -f "$package/accordion.gpe" ] || fail "no accordion.gpe in $package"
 [ -x "$snapshot" ] || fail "no $snapshot: run make build first"
 
-scripts/install-deps.sh qemu-system-arm gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi gcc libc6-dev \
-  libc6-dev-armel-cross make bc bison flex xz-utils
+scripts/install-deps.sh qemu-system-arm gzip gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi \
+  libc6-dev-armel-cross
 
-echo "-- Debian's Linux 6.1 source and armel busybox"
+echo "-- Debian's Linux 6.1 and armel busybox (scripts/gp2x-kernel.sh)"
 step=$(date +%s)
-scripts/private-apt.sh "$work/apt" armel apt-get install -y --download-only --no-install-recommends \
-  linux-source-6.1 busybox-static > /dev/null
-source_deb=$(ls "$work/apt/cache/archives/"linux-source-6.1_*_all.deb | sort -V | tail -n 1)
-busybox_deb=$(ls "$work/apt/cache/archives/"busybox-static_*_armel.deb | sort -V | tail -n 1)
-rm -rf "$work/busybox"
-dpkg-deb -x "$busybox_deb" "$work/busybox"
-echo "   $(basename "$source_deb"), $(basename "$busybox_deb"): $(seconds "$step")"
-
-# The Versatile PB's own settings, and what the game needs of a kernel that
-# stands in for the console's Linux 2.4: old-ABI (OABI) system calls as the
-# console's kernel knows them, next to EABI; an initramfs with /dev filled
-# by the kernel; the board's PL111 display as a framebuffer; its AC'97 chip
-# with the OSS /dev/dsp and /dev/mixer the game's SDL opens.
-# The board's network, flash, card and disk drivers are left out: the run
-# needs none of them, and without them the kernel builds in two thirds of
-# the time.
-options="AEABI OABI_COMPAT DEVTMPFS DEVTMPFS_MOUNT BLK_DEV_INITRD SOUND SND SND_PCM_OSS SND_MIXER_OSS
-SND_OSSEMUL SND_ARMAACI DRM DRM_PL111 DRM_FBDEV_EMULATION FB FRAMEBUFFER_CONSOLE VT INPUT_JOYDEV"
-left_out="NET MTD MMC NETWORK_FILESYSTEMS BLK_DEV_SD SCSI USB_SUPPORT"
-kernel=$work/kernel
-stamp="$(basename "$source_deb") versatile_defconfig $(echo $options) without $(echo $left_out)"
-if [ "$(cat "$kernel/stamp" 2> /dev/null)" != "$stamp" ]; then
-  echo "-- the kernel (versatile_defconfig with the old ABI), $jobs jobs"
-  step=$(date +%s)
-  rm -rf "$kernel" "$work/linux"
-  mkdir -p "$work/linux" "$kernel"
-  dpkg-deb --fsys-tarfile "$source_deb" | tar -x -C "$work/linux" --wildcards '*.tar.xz'
-  tar -xf "$work/linux/usr/src/linux-source-6.1.tar.xz" -C "$work/linux"
-  src=$work/linux/linux-source-6.1
-  make="make -C $src O=$work/linux/build ARCH=arm CROSS_COMPILE=arm-linux-gnueabi- -j $jobs"
-  $make versatile_defconfig > "$work/kernel-build.log" 2>&1
-  set --
-  for o in $options; do set -- "$@" -e "$o"; done
-  for o in $left_out; do set -- "$@" -d "$o"; done
-  "$src/scripts/config" --file "$work/linux/build/.config" "$@"
-  $make olddefconfig >> "$work/kernel-build.log" 2>&1
-  for o in $options; do
-    grep -q "^CONFIG_$o=y" "$work/linux/build/.config" || fail "the kernel's settings lack CONFIG_$o"
-  done
-  # zImage builds usr/gen_init_cpio too, for the kernel's own initramfs.
-  $make zImage dtbs >> "$work/kernel-build.log" 2>&1 ||
-    { tail -n 40 "$work/kernel-build.log"; fail "the kernel build failed"; }
-  cp "$work/linux/build/arch/arm/boot/zImage" "$work/linux/build/arch/arm/boot/dts/versatile-pb.dtb" \
-    "$work/linux/build/usr/gen_init_cpio" "$work/linux/build/.config" "$kernel/"
-  rm -rf "$work/linux"
-  echo "$stamp" > "$kernel/stamp"
-  echo "   built in $(seconds "$step")"
-fi
+kernel=$(scripts/gp2x-kernel.sh)
+echo "   $(seconds "$step")"
+mkdir -p "$work"
 
 # Where the game keeps what the checks read while it runs: its first deal,
 # the row and cursor (to find a move), the tick counter with the flag a tick
@@ -122,7 +75,7 @@ arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -Werror -o "$work/default-signal
   for d in /bin /proc /sys /dev /etc /tmp /usr /usr/gp2x /mnt /mnt/sd /mnt/sd/game /mnt/sd/game/accordion; do
     echo "dir $d 755 0 0"
   done
-  echo "file /bin/busybox $work/busybox/bin/busybox 755 0 0"
+  echo "file /bin/busybox $kernel/busybox 755 0 0"
   for applet in sh awk base64 cat chmod cut dd gzip grep kill ls mkdir mount mv od printf ps \
     readlink reboot rm sed seq setsid sleep tr usleep wc; do
     echo "slink /bin/$applet busybox 777 0 0"

@@ -34,7 +34,7 @@ echo "-- the package against the console's kernel and CPU"
 scripts/gp2x-check.sh "$build/accordion" "$gpe" | sed 's/^/   /'
 
 echo "-- the runtime's probe under qemu-arm -cpu ti925t"
-probe=$build/console/runtime-probe
+probe=$build/runtime-probe
 "$build/console/sysroot/bin/arm-gp2x-linux-g++" -std=c++17 -O2 -Wall -Wextra -Werror \
   -o "$probe" tests/console/runtime-probe.cpp
 arm-linux-gnueabi-strip -o "$probe.stripped" "$probe"

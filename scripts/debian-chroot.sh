@@ -1,10 +1,14 @@
 # Fresh Debian systems for CI, made with debootstrap from the machine's own
 # mirror; sourced by the scripts that need them. Needs root. Everything lives
 # in one temporary directory, $work; whatever is mounted under it is
-# unmounted, and the directory removed, however the script ends.
+# unmounted, and the directory removed, however the script ends. What
+# debootstrap made is kept in the cache outside the clone (scripts/cache.sh),
+# keyed by the suite, the packages added and the mirror's current release of
+# the suite (its InRelease file), and unpacked from there while that holds.
 #
 #   chroot_begin NAME        make $work, arm the clean-up
-#   chroot_make DIR SUITE    a minimal system in $work/DIR, not yet mounted
+#   chroot_make DIR SUITE [PACKAGES]
+#                            a minimal system in $work/DIR, not yet mounted
 #   chroot_mount DIR         /proc, /sys, /dev and the resolver inside it
 #   in_chroot DIR COMMAND    COMMAND run by sh inside it, in a clean environment
 
@@ -41,12 +45,24 @@ chroot_cleanup() {
 }
 
 chroot_make() {
+  . scripts/cache.sh
+  release=$(wget -q -O - "$mirror/dists/$2/InRelease" | sha256sum)
+  base=$cache/debootstrap/$(cache_key "$2" "${3:-}" "$mirror" "$release" scripts/debian-chroot.sh)
+  if cache_use "debootstrap $2${3:+ with $3}" "$base"; then
+    mkdir "$work/$1"
+    tar -x -p --numeric-owner -f "$base/base.tar" -C "$work/$1"
+    return 0
+  fi
   echo "debootstrap $2 from $mirror"
   if ! debootstrap --variant=minbase ${3:+--include=$3} "$2" "$work/$1" "$mirror" \
     >"$work/$1.debootstrap.log" 2>&1; then
     tail -n 30 "$work/$1.debootstrap.log" >&2
     exit 1
   fi
+  # Two runs at once may make the same base: the last one to finish keeps it.
+  tar -c --numeric-owner -f "$base/base.tar.new" -C "$work/$1" .
+  mv "$base/base.tar.new" "$base/base.tar"
+  cache_done "$base"
 }
 
 chroot_mount() {

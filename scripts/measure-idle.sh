@@ -34,8 +34,8 @@ hz=$(getconf CLK_TCK)
 for program in "$@"; do
   [ -x "$program" ] || { echo "not a program: $program" >&2; exit 1; }
 done
-command -v Xvfb >/dev/null && command -v openbox >/dev/null ||
-  { echo "needs Xvfb and openbox (Debian packages xvfb, openbox)" >&2; exit 1; }
+command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null ||
+  { echo "needs Xvfb, openbox and xdotool (Debian packages xvfb, openbox, xdotool)" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb=""
@@ -48,10 +48,17 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  # -noreset: a default Xvfb resets when its last client leaves, and refuses
+  # a client that opens the display meanwhile.
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   while [ ! -s "$work/display" ]; do sleep 0.1; done
   display=":$(cat "$work/display")"
+  for i in $(seq 100); do
+    DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    [ "$i" -lt 100 ] || { echo "Xvfb on $display does not answer" >&2; exit 1; }
+    sleep 0.1
+  done
   # openbox runs its start-up command once it manages windows; a window
   # mapped before that may never be managed (classic SDL then waits for it).
   DISPLAY=$display openbox --startup "touch $work/wm-started" >/dev/null 2>&1 &

@@ -7,7 +7,7 @@
 #   scripts/private-apt.sh DIR ARCH|- apt-get|apt-cache ARGUMENTS...
 #
 # The lists are fetched on the first run and kept in DIR, and fetched again
-# only when the machine's mirrors change; downloads stay in
+# when the machine's mirrors change or a day has passed; downloads stay in
 # DIR/cache/archives for the next run.
 set -e
 dir=$(realpath -m "$1")
@@ -29,12 +29,16 @@ if cmp -s "$dir/parts/debian.sources.new" "$dir/parts/debian.sources"; then
   rm "$dir/parts/debian.sources.new"
 else
   mv "$dir/parts/debian.sources.new" "$dir/parts/debian.sources"
-  rm -f "$dir/lists/"*Packages* "$dir/lists/"*Sources*
+  rm -f "$dir/lists/"*Packages* "$dir/lists/"*Sources* "$dir/updated"
 fi
+[ -n "$(find "$dir/updated" -mmin -1440 2>/dev/null)" ] || rm -f "$dir/updated"
 
 o="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$dir/parts -o Dir::State::Lists=$dir/lists
 -o Dir::State::status=$dir/status -o Dir::Cache=$dir/cache -o APT::Sandbox::User=root
 -o Debug::NoLocking=1 -qq"
 [ "$arch" = - ] || o="$o -o APT::Architecture=$arch -o APT::Architectures::=$arch"
-ls "$dir/lists/"*Packages* > /dev/null 2>&1 || apt-get $o update
+if ! [ -e "$dir/updated" ] || ! ls "$dir/lists/"*Packages* > /dev/null 2>&1; then
+  apt-get $o update
+  touch "$dir/updated"
+fi
 exec "$tool" $o "$@"

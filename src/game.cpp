@@ -249,6 +249,20 @@ void RunOneTick()
     UnlockGame();
 }
 
+void RunDrivenTick()
+{
+    LockGame();
+    TickLocked();
+    EndDrivenSeries();
+    UnlockGame();
+}
+
+void EndDrivenSeries()
+{
+    liveTick = NO_TICK;
+    ticksMayRun = false;
+}
+
 Uint32 TicksRun()
 {
     return ticksRun;

@@ -38,5 +38,13 @@ extern Uint32 movePause;
 // Runs one tick at once on the calling thread; it re-arms only while a
 // series of ticks is running.
 void RunOneTick();
+// For a driver that runs every tick itself: one tick as RunOneTick runs it,
+// and any series of ticks that a rule started during it (a Start waiting for
+// the tick closes the menu) ended before the lock is let go, so that no tick
+// of the timer's can slip in between the driver's own.
+void RunDrivenTick();
+// The same for an event such a driver has handed on while holding the lock:
+// ends any series its rule started, before the driver lets the lock go.
+void EndDrivenSeries();
 // Number of ticks that have run; for measuring the tick rate.
 Uint32 TicksRun();

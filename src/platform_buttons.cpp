@@ -1,11 +1,11 @@
 #include "platform_buttons.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <unistd.h>
 #ifdef GP2X
-#include <sys/mman.h>
 #include <sys/utsname.h>
 #endif
 
@@ -58,14 +58,15 @@ constexpr int MOST_HELD = 3 + 2 + 2;
 // The stand-in file, opened afresh at every read, so that a script may
 // write it in place or replace it by a rename; empty where there is none.
 std::string registerFile;
+// The GPIO registers' page, mapped from /dev/mem on the console (public GP2X
+// hardware pages: the MMSP2's GPIO button map); the tests map a file of
+// their own in its place.
 #ifdef GP2X
-// The GPIO registers' page, mapped from /dev/mem (public GP2X hardware pages:
-// the MMSP2's GPIO button map).
 constexpr off_t GPIO_PAGE = static_cast<off_t>(0xC0001000u);
+#endif
 constexpr size_t GPIO_PAGE_BYTES = 0x1000;
 constexpr size_t GPIO_REGISTERS = 0x184;
 const volatile Uint16* gpio;
-#endif
 bool reading;
 // The buttons the game has been told are held.
 Uint32 reported;
@@ -101,13 +102,11 @@ bool ReadRegisters(Uint16 (&words)[REGISTERS])
                 static_cast<Uint16>(block[REGISTER_OFFSET[r]] | block[REGISTER_OFFSET[r] + 1] << 8);
         return true;
     }
-#ifdef GP2X
     if (gpio) {
         for (int r = 0; r < REGISTERS; ++r)
             words[r] = gpio[(GPIO_REGISTERS + REGISTER_OFFSET[r]) / 2];
         return true;
     }
-#endif
     return false;
 }
 
@@ -154,11 +153,9 @@ void Report(Uint32 held)
 void CloseRegisters()
 {
     registerFile.clear();
-#ifdef GP2X
     if (gpio)
         munmap(const_cast<Uint16*>(gpio), GPIO_PAGE_BYTES);
     gpio = nullptr;
-#endif
     reading = false;
     reported = 0;
 }
@@ -188,6 +185,24 @@ std::string Failed(const char* what, const char* where, int error)
     return std::string(what) + " " + where + " (" + strerror(error) + ")";
 }
 
+bool MapPage(const char* device, off_t at, std::string& why)
+{
+    const int memory = Open(device);
+    if (memory < 0) {
+        why = Failed("cannot open", device, errno);
+        return false;
+    }
+    void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, at);
+    const int mapError = errno;
+    close(memory);
+    if (page == MAP_FAILED) {
+        why = Failed("cannot map the GPIO registers from", device, mapError);
+        return false;
+    }
+    gpio = static_cast<const volatile Uint16*>(page);
+    return true;
+}
+
 #ifdef GP2X
 // Only the console's own kernel, Linux 2.4, has its GPIO there: elsewhere
 // (qemu-arm on a PC, an ARM board), where the game may run as root, that
@@ -199,20 +214,7 @@ bool MapGpio(std::string& why)
         why = std::string("Linux ") + system.release + " is not the console's 2.4: /dev/mem unread";
         return false;
     }
-    const int memory = Open("/dev/mem");
-    if (memory < 0) {
-        why = Failed("cannot open", "/dev/mem", errno);
-        return false;
-    }
-    void* page = mmap(nullptr, GPIO_PAGE_BYTES, PROT_READ, MAP_SHARED, memory, GPIO_PAGE);
-    const int mapError = errno;
-    close(memory);
-    if (page == MAP_FAILED) {
-        why = Failed("cannot map the GPIO registers from", "/dev/mem", mapError);
-        return false;
-    }
-    gpio = static_cast<const volatile Uint16*>(page);
-    return true;
+    return MapPage("/dev/mem", GPIO_PAGE, why);
 }
 #endif
 
@@ -268,6 +270,14 @@ bool OpenButtons()
     toldGlitch = false;
     Report(held);
     return true;
+}
+
+bool ReadButtonsFromPage(const char* file)
+{
+    CloseRegisters();
+    std::string why;
+    reading = MapPage(file, 0, why);
+    return reading;
 }
 
 void ReadButtons()

@@ -27,6 +27,11 @@ bool OpenButtons();
 // shows what no hands can hold: the first such read is told on standard
 // output.
 void ReadButtons();
+// For the tests: the registers read from a page mapped from `file`, as the
+// console build maps the GPIO registers' page from /dev/mem (the registers at
+// its offsets 0x184, 0x186 and 0x198), by the reads that follow, without
+// OpenButtons' first read; false where it cannot be mapped.
+bool ReadButtonsFromPage(const char* file);
 // OpenButtons, then reads on a thread of its own until StopButtons, which
 // also runs at exit: registered after the shell's Quit, before it. False
 // when the buttons are not read, the reader's thread not started included.

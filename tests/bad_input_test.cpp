@@ -164,7 +164,8 @@ TEST_F(BadInputLoop, EveryEventTypeThroughTheQueue)
             if (type != SDL_QUIT)
                 Push(Garbage(static_cast<Uint8>(type)));
         }
-        SDL_Delay(250);
+        // Quit only once the loop has handled every one of them.
+        Settle();
         Push(QuitEvent());
     });
     EXPECT_EQ(done, 1);
@@ -212,7 +213,8 @@ TEST_F(BadInputLoop, QuitWhileTheMenuIsOpen)
     RunGameWith([] {
         Push(ButtonEvent(BUTTON_START, true));
         Push(ButtonEvent(BUTTON_START, false));
-        SDL_Delay(250);
+        // Quit once a tick has opened the menu.
+        EXPECT_TRUE(WaitFor([] { return isMenu == 1; })) << "the menu never opened";
         Push(QuitEvent());
     });
     EXPECT_EQ(isMenu, 1);
@@ -247,7 +249,8 @@ TEST_F(BadInputLoop, QuitDuringTheMovePause)
 TEST_F(BadInputLoop, QuitWithStartPressesQueuedBehindIt)
 {
     RunGameWith([] {
-        SDL_Delay(150);
+        // Once the first tick has run, as a player's presses come.
+        AfterTicks(1);
         Push(QuitEvent());
         for (int i = 0; i < 3; ++i) {
             Push(ButtonEvent(BUTTON_START, true));

@@ -156,6 +156,37 @@ TEST_F(ConsoleButtons, EachButtonIsItsLineHeldLowAndActsOncePerPress)
     }
 }
 
+// The console build reads the GPIO registers' page that it maps from
+// /dev/mem; here a file of the page's size, mapped the same way, stands in for
+// it. Every word of the page but the three registers reads as every line
+// held, so a read of any other word shows as presses.
+TEST_F(ConsoleButtons, TheMappedPageIsReadAtTheThreeRegistersWords)
+{
+    RegisterFile page;
+    auto write = [&page](const Registers& registers) {
+        std::vector<Uint8> bytes(0x1000, 0x00);
+        const int offsets[] = {0x184, 0x186, 0x198};
+        const Uint16 words[] = {registers.face, registers.extra, registers.stick};
+        for (int i = 0; i < 3; ++i) {
+            bytes[offsets[i]] = static_cast<Uint8>(words[i]);
+            bytes[offsets[i] + 1] = static_cast<Uint8>(words[i] >> 8);
+        }
+        page.WriteBytes(bytes);
+    };
+    write(Registers{});
+    ASSERT_TRUE(ReadButtonsFromPage(page.Path().c_str()));
+    ReadButtons();
+    EXPECT_EQ(Queued(), std::vector<Seen>{}) << "nothing is held";
+    for (const Wiring& w : WIRING) {
+        write(Registers{}.Hold(w.button));
+        ReadButtons();
+        EXPECT_EQ(Queued(), (std::vector<Seen>{{true, w.button}})) << "button " << int(w.button);
+        write(Registers{});
+        ReadButtons();
+        EXPECT_EQ(Queued(), (std::vector<Seen>{{false, w.button}})) << "button " << int(w.button);
+    }
+}
+
 TEST_F(ConsoleButtons, ChangesBetweenTwoReadsAreAllReportedAndHeldButtonsAtTheStartArePresses)
 {
     file.Write(Registers{}.Hold(BUTTON_B).Hold(BUTTON_RIGHT));

@@ -324,6 +324,7 @@ public:
         int ends[2];
         if (pipe(ends) != 0)
             return;
+        std::vector<std::string> arguments = XvfbArguments(ends[1], "640x480x24");
         // The child must not write out what the test has buffered.
         fflush(nullptr);
         server_ = fork();
@@ -331,9 +332,11 @@ public:
             close(ends[0]);
             if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
                 _exit(127);
-            const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                   "640x480x24", static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (std::string& word : arguments)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(ends[1]);
@@ -343,7 +346,7 @@ public:
         while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(ends[0]);
-        if (!number.empty())
+        if (!number.empty() && DisplayAnswers(":" + number))
             name_ = ":" + number;
     }
     ~PrivateDisplay() { Stop(); }

@@ -26,6 +26,19 @@ namespace {
 constexpr int GAMES = 500;
 constexpr int TICKS_PER_GAME = 2000;
 
+// The test runs every tick itself. A press or release is handed on under the
+// game's lock, as the event loop hands it on, and a series of ticks that its
+// rule started (Start closing the menu) is ended before the lock is let go:
+// so no tick of the timer's runs between the test's own, however long the
+// machine stalls.
+void HandOn(Uint8 button, bool pressed)
+{
+    LockGame();
+    HandleEvent(ButtonEvent(button, pressed));
+    EndDrivenSeries();
+    UnlockGame();
+}
+
 // What is wrong with the game state, or nothing. Cards that left play come
 // back only by a take-back; without one, the cards in play after a tick are a
 // subset of those before.
@@ -211,7 +224,7 @@ protected:
             std::ostringstream input;
             for (int b = 0; b < 256; ++b) {
                 if (releaseAt[b] == tick) {
-                    Release(static_cast<Uint8>(b));
+                    HandOn(static_cast<Uint8>(b), false);
                     releaseAt[b] = -1;
                     input << " -" << b;
                 }
@@ -220,20 +233,15 @@ protected:
                 const Uint8 button = RandomButton(random, withMenu);
                 if (releaseAt[button] >= 0)
                     continue;
-                const Uint8 wasMenu = isMenu;
-                Press(button);
+                HandOn(button, true);
                 // A press of zero ticks is released before any tick sees it.
                 const int held = static_cast<int>(random() % 8) * static_cast<int>(random() % 4);
                 releaseAt[button] = tick + held;
                 input << " +" << int(button) << "/" << held;
                 if (held == 0) {
-                    Release(button);
+                    HandOn(button, false);
                     releaseAt[button] = -1;
                 }
-                // Closing the menu starts the timer; this test runs the ticks
-                // itself, one at a time.
-                if (wasMenu && !isMenu)
-                    StopTicks();
             }
             const Uint8 wasMenu = isMenu;
             menuTicks += isMenu;
@@ -244,11 +252,9 @@ protected:
             const int depthBefore = Depth();
             const std::string tableBefore = TableNow();
             const Sint16 cursorBefore = mx, selectedBefore = setX;
-            RunOneTick();
+            RunDrivenTick();
             std::string fault;
             if (wasMenu) {
-                // A Start that waited for this tick may have closed the menu.
-                StopTicks();
                 if (numOfBadak == 4 && numOfDeck == 48 && numOfCard == 52) {
                     // New Game dealt from the clock; deal again from the seed.
                     // (A game taken back to its fresh deal has nothing to
@@ -292,9 +298,9 @@ protected:
         }
         for (int b = 0; b < 256; ++b) {
             if (releaseAt[b] >= 0)
-                Release(static_cast<Uint8>(b));
+                HandOn(static_cast<Uint8>(b), false);
         }
-        RunOneTick();
+        RunDrivenTick();
         return true;
     }
 
@@ -338,8 +344,8 @@ TEST_F(RandomInput, AMillionTicksKeepTheGameValid)
     // The game's own 4-way mode most, the 8- and 16-way modes and no mode too.
     const Sint8 ways[] = {0, 0, 1, 2, 3};
     Uint32 ticks = TicksRun();
-    int gamesDealtOut = 0;
-    for (int g = 0; g < games; ++g) {
+    int gamesDealtOut = 0, played = 0;
+    for (int g = 0; g < games; ++g, ++played) {
         const unsigned seed = first + static_cast<unsigned>(g);
         const bool withMenu = seed % 2;
         if (!PlayGame(seed, ways[seed % 5], withMenu))
@@ -354,6 +360,9 @@ TEST_F(RandomInput, AMillionTicksKeepTheGameValid)
                 "table of their depth; %ld hints checked, %ld of them finding a card\n",
                 ticks, games, menuTicks, gamesDealtOut, games / 2, takeBacksChecked, hintsChecked,
                 hintsFound);
+    if (played == games) {
+        EXPECT_EQ(ticks, Uint32(games) * (TICKS_PER_GAME + 1)) << "a tick of the timer's ran";
+    }
     if (!only) {
         EXPECT_GE(gamesDealtOut, games / 2 * 9 / 10)
             << "the random play should reach the long rows";

@@ -112,20 +112,23 @@ TEST_F(Shell, EventsQueuedBehindAQuitAreStillHandled)
     EXPECT_EQ(isBkey, 1);
 }
 
+// The loop, idle, ends within its idle wait of the moment a tick sets done:
+// measured from that moment, under the lock, not from when the other thread
+// was meant to wake, which a busy machine may delay by tens of milliseconds.
 TEST_F(Shell, DoneFromTheTickEndsTheLoopWithoutAnEvent)
 {
-    const Uint32 begun = SDL_GetTicks();
-    std::thread tick([] {
+    Uint32 setAt = 0;
+    std::thread tick([&setAt] {
         SDL_Delay(100);
         LockGame();
         done = 1;
+        setAt = SDL_GetTicks();
         UnlockGame();
     });
     EventLoop();
-    const Uint32 took = SDL_GetTicks() - begun;
+    const Uint32 ended = SDL_GetTicks();
     tick.join();
-    EXPECT_GE(took, 100u);
-    EXPECT_LT(took, 140u);
+    EXPECT_LT(ended - setAt, 50u) << "the loop went on after done was set";
 }
 
 TEST_F(Shell, DesktopKeysStandForTheButtons)

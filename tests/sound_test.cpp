@@ -256,6 +256,21 @@ TEST_F(SoundOut, NothingToTakeBackAndAHintThatFindsACardAreSilent)
     EXPECT_TRUE(Heard(written).empty());
 }
 
+// R finds the selected card's only target under the cursor already: the
+// cursor stays, and that is a hint found, not the sound of no move.
+TEST_F(SoundOut, AHintOnTheCursorsOwnCardIsSilent)
+{
+    SetSound(true);
+    LayRow({"5S", "9D", "2H", "5C"});
+    setX = 0;
+    mx = 3;
+    isRkey = 1;
+    RunOneTick();
+    ASSERT_EQ(mx, 3) << "the cursor stays on the only target";
+    size_t written = 0;
+    EXPECT_TRUE(Heard(written).empty());
+}
+
 TEST_F(SoundOut, TurnedOnAndOffAgainOnThePageTheGameIsSilent)
 {
     isMenu = 1;

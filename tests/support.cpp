@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@
 #include "menu.h"
 #include "render.h"
 #include "shell.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -466,4 +470,25 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
                          static_cast<bool>(std::getline(launched, result.launcherDirectory));
     std::system(("rm -rf '" + dir + "'").c_str());
     return result;
+}
+
+std::vector<std::string> XvfbArguments(int fd, const char* size)
+{
+    return {"Xvfb", "-displayfd", std::to_string(fd), "-noreset", "-nolisten", "tcp", "-screen",
+            "0",    size};
+}
+
+bool DisplayAnswers(const std::string& name)
+{
+    // SDL's clock may not have started yet: the server comes up before SDL.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (Display* display = XOpenDisplay(name.c_str())) {
+            XCloseDisplay(display);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }

@@ -103,6 +103,16 @@ void AfterTicks(Uint32 n);
 
 std::vector<Uint16> ScreenCopy();
 
+// The arguments that start a test's own X server on a free display: it writes
+// the display's number to descriptor fd once it listens, and with -noreset it
+// stays as it is when its last client leaves (a default Xvfb resets then,
+// and a client opening the display meanwhile is refused; classic SDL 1.2
+// opens it twice as it starts).
+std::vector<std::string> XvfbArguments(int fd, const char* size);
+// Waits until the X server on display `name` answers a client, for at most
+// ten seconds; whether it did.
+bool DisplayAnswers(const std::string& name);
+
 // The selected card is drawn a second time at alpha 110 over its tint, and
 // the libraries round that blend differently: classic SDL 1.2 shifts the
 // destination up and divides by 256, SDL2 under sdl12-compat expands through

@@ -215,4 +215,55 @@ TEST_F(TakeBackAndHint, AWholeGameTakenBackStepByStep)
     EXPECT_EQ(Differences(freshDeal, TableNow()), "") << "nothing before the fresh deal";
 }
 
+// A perfect game makes the most steps a game can: 48 deals and 51 moves, each
+// card dealt going onto the one before it. A takes every one of them back, the
+// first deal's too, to the fresh deal.
+TEST_F(TakeBackAndHint, APerfectGameTakenBackAllTheWay)
+{
+    // Each card shares a suit or a rank with the one before it: hearts up,
+    // diamonds down, spades up, clubs down.
+    std::vector<Card> order;
+    for (Uint8 suit = 0; suit < 4; ++suit)
+        for (int i = 0; i < 13; ++i)
+            order.push_back({suit, static_cast<Uint8>(suit % 2 ? 12 - i : i)});
+    for (int i = 0; i < 4; ++i)
+        pan[i] = order[static_cast<size_t>(i)];
+    // The stock deals from its end.
+    for (int i = 0; i < STOCK_SIZE; ++i)
+        deck[STOCK_SIZE - 1 - i] = order[static_cast<size_t>(4 + i)];
+    ExpectInvariants();
+    const Table fresh = TableNow();
+
+    std::vector<Table> before;
+    auto moveSecondOntoFirst = [&before] {
+        mx = 1;
+        TapAndTick(BUTTON_B);
+        mx = 0;
+        before.push_back(TableNow());
+        TapAndTick(BUTTON_B);
+    };
+    for (int i = 0; i < 3; ++i)
+        moveSecondOntoFirst();
+    while (numOfDeck) {
+        before.push_back(TableNow());
+        TapAndTick(BUTTON_Y);
+        moveSecondOntoFirst();
+    }
+    ASSERT_EQ(numOfCard, 1) << "a perfect game";
+    ASSERT_EQ(before.size(), 99u);
+
+    for (size_t depth = before.size(); depth-- > 0;) {
+        TapAndTick(BUTTON_A);
+        Table expected = before[depth];
+        expected.selected = NO_SELECTION;
+        ASSERT_EQ(Differences(expected, TableNow()), "") << "taking back step " << depth;
+    }
+    // The fresh deal, with the cursor where the first move left it.
+    Table freshDeal = fresh;
+    freshDeal.cursor = before.front().cursor;
+    EXPECT_EQ(Differences(freshDeal, TableNow()), "") << "the fresh deal";
+    TapAndTick(BUTTON_A);
+    EXPECT_EQ(Differences(freshDeal, TableNow()), "") << "nothing before the fresh deal";
+}
+
 }  // namespace

@@ -93,9 +93,7 @@ protected:
     {
         int numberPipe[2];
         ASSERT_EQ(pipe(numberPipe), 0);
-        server = Spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
-                        "1280x1024x24", "-nolisten", "tcp"},
-                       numberPipe[1]);
+        server = Spawn(XvfbArguments(numberPipe[1], "1280x1024x24"), numberPipe[1]);
         close(numberPipe[1]);
         std::string number;
         char c;
@@ -104,6 +102,7 @@ protected:
         close(numberPipe[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start (Debian package xvfb)";
         const std::string name = ":" + number;
+        ASSERT_TRUE(DisplayAnswers(name)) << "Xvfb on " << name << " does not answer";
         setenv("DISPLAY", name.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         XSetErrorHandler(IgnoreXErrors);
