@@ -239,7 +239,7 @@ said() { sed -n 's/^@@ OUTPUT //p' "$work/$1.out" | tr '\n' '|'; }
 # sent to main and to each of its threads' processes; start-ups that cannot
 # succeed.
 signals="term int hup quit segv abrt"
-whos="main manager timer audio reader"
+whos="main manager timer audio reader search"
 runs="console terminal"
 for sig in $signals; do
   for who in $whos; do runs="$runs signal-$sig-$who"; done
@@ -324,6 +324,7 @@ took=""
 for run in $runs; do
   [ "${run%%-*}" = start ] || continue
   another=""
+  survived=""
   failed "$run"
   check_launcher "$run"
   case $run in
@@ -331,7 +332,12 @@ for run in $runs; do
   start-no-fb0) wanted="Unable to init SDL: *" ;;
   start-held) wanted="No controls: the stick held two opposite ways in /tmp/buttons, and SDL has no joystick; handing over" ;;
   start-processes-*) wanted="Unable to start reading the buttons: *, and SDL has no joystick; handing over" ;;
-  start-memory-*) wanted="*[Uu]nable to *" another="*, handing over" ;;
+  # The search for a perfect game may be what runs out: the game plays on
+  # without it.
+  start-memory-*)
+    wanted="*[Uu]nable to *" another="*, handing over"
+    survived="The search for a perfect game ran out of memory and has stopped"
+    ;;
   esac
   output=$(sed -n 's/^@@ OUTPUT //p' "$work/$run.out")
   # Short of memory, the C++ library's own words on an uncaught exception
@@ -345,7 +351,7 @@ for run in $runs; do
   if [ -n "$output" ] || [ -z "$(reported "$run" TRIGGERED)" ]; then
     [ "$(echo "$output" | wc -l)" = 1 ] && [ -n "$output" ] || fail "$run: not one line but: $(said "$run")"
     # shellcheck disable=SC2254
-    case $output in $wanted | ${another:-$wanted}) ;; *) fail "$run: the game said '$output'" ;; esac
+    case $output in $wanted | ${another:-$wanted} | ${survived:-$wanted}) ;; *) fail "$run: the game said '$output'" ;; esac
   fi
   echo "   $run: ${output:+'$(said "$run")', }${took:+SIGTERM a second after the first tick, }then the launcher${took:+ $took s after the signal}, alone"
   took=""

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -63,6 +64,8 @@ Table current;
 std::string currentKey;
 Known standing{"", SolveResult::SEARCHING, {}};
 bool currentAsked;
+// Set, under `lock`, when memory ran out in the search's thread: it has ended.
+bool gaveUp;
 std::unordered_map<std::string, Known> known;
 
 Table TableNow()
@@ -145,12 +148,38 @@ bool Follows(const Table& later, const Table& earlier)
         [](const Card& a, const Card& b) { return a.suit == b.suit && a.rank == b.rank; });
 }
 
+// The search's hold on `lock`, let go however the search ends.
+class Hold {
+public:
+    Hold() { Take(); }
+    ~Hold()
+    {
+        if (held_)
+            Release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void Take()
+    {
+        SDL_mutexP(lock);
+        held_ = true;
+    }
+    void Release()
+    {
+        held_ = false;
+        SDL_mutexV(lock);
+    }
+
+private:
+    bool held_ = false;
+};
+
 void Searching()
 {
     // The lowest priority: the tick, the sound and the event loop come first.
     setpriority(PRIO_PROCESS, 0, 19);
     Solver solver;
-    SDL_mutexP(lock);
+    Hold hold;
     // Asked for at least once before the thread starts.
     Uint32 answered = 0;
     while (!quit) {
@@ -160,7 +189,7 @@ void Searching()
         }
         const Uint32 job = asked;
         const Table table = wanted;
-        SDL_mutexV(lock);
+        hold.Release();
         solver.Start(table.row, table.stock, SEARCH_BUDGET);
         SolveResult result;
         while ((result = solver.Run(SLICE)) == SolveResult::SEARCHING && asked == job && !quit) {
@@ -169,23 +198,30 @@ void Searching()
         std::vector<Known> learnt;
         if (result != SolveResult::SEARCHING)
             learnt = Along(table, result, solver.Way());
-        SDL_mutexP(lock);
+        hold.Take();
         answered = job;
         for (Known& k : learnt)
             Remember(std::move(k));
         if (const Known* now = Lookup(currentKey))
             standing = *now;
     }
-    SDL_mutexV(lock);
 }
 
 int Search(void*)
 {
-    // Nothing may be thrown out of a thread's entry.
+    // Nothing may be thrown out of a thread's entry. Without the search the
+    // game plays on as it did before it had one, R hinting at a card that
+    // can move: nothing of the game is lost, and the tables stand unknown.
     try {
         Searching();
     } catch (const std::bad_alloc&) {
-        OutOfMemory("the search for a perfect game");
+        SDL_mutexP(lock);
+        gaveUp = true;
+        if (standing.result == SolveResult::SEARCHING)
+            standing.result = SolveResult::UNKNOWN;
+        SDL_mutexV(lock);
+        printf("The search for a perfect game ran out of memory and has stopped\n");
+        fflush(stdout);
     }
     return 0;
 }
@@ -217,6 +253,8 @@ void SearchTable()
             // No way from a table means none from what follows it.
             Remember({key, SolveResult::NONE, {}});
             standing = {key, SolveResult::NONE, {}};
+        } else if (gaveUp) {
+            standing = {key, SolveResult::UNKNOWN, {}};
         } else {
             standing = {key, SolveResult::SEARCHING, {}};
             currentAsked = false;

@@ -206,10 +206,8 @@ void NameControlsFor(ControlNaming naming)
 void OpenJoystick()
 {
 #ifdef GP2X
-    // With neither the registers nor SDL's joystick nothing could end the
-    // game: the exit hands over.
-    if (!StartButtons() && !SDL_JoystickOpened(0))
-        exit(EXIT_FAILURE);
+    // With neither the registers nor SDL's joystick the reader hands over.
+    StartButtons();
 #else
     SDL_JoystickOpen(0);
 #endif

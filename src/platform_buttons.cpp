@@ -17,6 +17,7 @@
 #include <string>
 
 #include "input.h"
+#include "shared.h"
 
 namespace {
 
@@ -162,18 +163,18 @@ void CloseRegisters()
 
 // Where the registers are not read, SDL's joystick 0 is the buttons. On the
 // console build, where SDL has none, nothing could end the game: the line
-// then says so, and the caller hands over.
+// says so, and the game hands over. (A tool that started no joystick
+// subsystem asks for no controls.)
 bool NoGp2x(const std::string& reason)
 {
     CloseRegisters();
     [[maybe_unused]] const bool joystick = SDL_JoystickOpen(0) != nullptr;
-    if (!toldNoGp2x) {
 #ifdef GP2X
-        if (!joystick)
-            printf("No controls: %s, and SDL has no joystick; handing over\n", reason.c_str());
-        else
+    if (!joystick && SDL_WasInit(SDL_INIT_JOYSTICK))
+        EndWith("No controls: %s, and SDL has no joystick; handing over\n", reason.c_str());
 #endif
-            printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
+    if (!toldNoGp2x) {
+        printf("Not a GP2X: %s; the buttons are SDL's joystick 0\n", reason.c_str());
         fflush(stdout);
         toldNoGp2x = true;
     }
@@ -311,13 +312,10 @@ bool StartButtons()
         CloseRegisters();
         [[maybe_unused]] const bool joystick = SDL_JoystickOpen(0) != nullptr;
 #ifdef GP2X
-        if (!joystick) {
-            printf("Unable to start reading the buttons: %s, and SDL has no joystick; handing "
-                   "over\n",
-                   error.c_str());
-            fflush(stdout);
-            return false;
-        }
+        if (!joystick)
+            EndWith("Unable to start reading the buttons: %s, and SDL has no joystick; handing "
+                    "over\n",
+                    error.c_str());
 #endif
         printf("Unable to start reading the buttons: %s\n", error.c_str());
         return false;
