@@ -26,8 +26,9 @@ constexpr std::uint64_t SEARCH_BUDGET = 20000000;
 // 20 000 instructions each on the console, so a slice is under 10 ms there
 // and well under a millisecond on a desktop.
 constexpr std::uint64_t SLICE = 64;
-// Tables remembered at most; one game meets fewer than 200.
-constexpr size_t MOST_KNOWN = 600;
+// Tables remembered at most: one game meets fewer, and the memory they take
+// stays within a few hundred KB, on the console too.
+constexpr size_t MOST_KNOWN = 200;
 
 // A table as a key: the row, a byte no card has, then the stock in deal
 // order.

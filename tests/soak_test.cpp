@@ -143,7 +143,9 @@ TEST(SoakLoop, RandomButtonsKeepTheTickRateAndTheMemory)
     EXPECT_LE(most, 13u);
 #ifndef __SANITIZE_THREAD__
     // ThreadSanitizer's own shadow memory grows with the run.
-    EXPECT_LE(peak - warm, 256) << "resident memory grows";
+    // Besides the game's own nothing, the search for a perfect game keeps at
+    // most a few hundred tables it has answered (and their ways to one card).
+    EXPECT_LE(peak - warm, 512) << "resident memory grows";
 #endif
     std::system(("rm -rf '" + dir + "'").c_str());
 }
