@@ -23,6 +23,7 @@
 #include "layout.h"
 #include "render.h"
 #include "shell.h"
+#include "worst_case.h"
 
 namespace {
 
@@ -39,19 +40,11 @@ void FreshGame()
     DealFromGenerator();
 }
 
-// Every card in the row, the king of hearts selected on the third line,
-// where it is drawn whole, and the cursor on the last card.
+// The worst case, laid over a fresh game.
 void WorstCase()
 {
     FreshGame();
-    for (int i = 0; i < ROW_SIZE; ++i)
-        pan[i] = Card{static_cast<Uint8>(i / 13), static_cast<Uint8>(i % 13)};
-    numOfBadak = ROW_SIZE;
-    numOfDeck = 0;
-    numOfCard = ROW_SIZE;
-    isBack = 0;
-    setX = 12;
-    mx = ROW_SIZE - 1;
+    LayWorstCase();
 }
 
 void BM_FrameFreshGame(benchmark::State& state)

@@ -30,6 +30,7 @@
 #include "platform.h"
 #include "render.h"
 #include "shell.h"
+#include "worst_case.h"
 
 namespace {
 
@@ -101,18 +102,6 @@ Sint16 CardThatMoves()
     }
 }
 
-void WorstCase()
-{
-    for (int i = 0; i < ROW_SIZE; ++i)
-        pan[i] = Card{static_cast<Uint8>(i / 13), static_cast<Uint8>(i % 13)};
-    numOfBadak = ROW_SIZE;
-    numOfDeck = 0;
-    numOfCard = ROW_SIZE;
-    isBack = 0;
-    setX = 12;
-    mx = ROW_SIZE - 1;
-}
-
 }  // namespace
 
 int main()
@@ -168,7 +157,7 @@ int main()
     Measure("idle page tick", 20000, RunOneTick);
     isMenu = 0;
     LeaveOption();
-    WorstCase();
+    LayWorstCase();
     Measure("worst frame: 52 cards, one selected", 1200000, [] {
         PaintFrame();
         PushFrame();
