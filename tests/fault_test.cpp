@@ -42,6 +42,11 @@ int MsSince(Clock::time_point start)
 // has hung.
 constexpr int HUNG_MS = 10000;
 
+// Games run side by side: a session spends nearly all its time waiting for
+// its ticks (some 20 ms of CPU in 2.5 s on the classic library), so eight at
+// once keep less than one core busy.
+constexpr size_t FAULT_GAMES_AT_ONCE = 8;
+
 bool Injectable()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -264,9 +269,6 @@ TEST_P(FaultPoints, EachEndsWithAMessageOrPlaysOnToQuit)
             points.push_back(calls.inStartUp + 1);
     }
     ASSERT_FALSE(points.empty()) << c.name << " is never called";
-    // A few at a time, as many as ctest counts this test for
-    // (tests/CMakeLists.txt): they mostly wait for the game's ticks.
-    constexpr size_t FAULT_GAMES_AT_ONCE = 3;
     std::map<End, int> ends;
     std::vector<std::unique_ptr<FaultRun>> running;
     int slowestMs = 0;
@@ -322,7 +324,7 @@ TEST(FaultPoints, TheSearchsAllocations)
         runs.push_back(std::make_unique<FaultRun>());
         runs.back()->Start("operator new:" + std::to_string(point), FaultRun::Session::WHOLE, {},
                            HANDOVER_PROGRAM);
-        if (runs.size() == 3 || i == SAMPLES - 1) {
+        if (runs.size() == FAULT_GAMES_AT_ONCE || i == SAMPLES - 1) {
             for (auto& run : runs) {
                 run->Wait();
                 EXPECT_NE(run->HowItEnded(), End::BAD) << run->Describe();
