@@ -58,7 +58,7 @@ struct Registers {
 
 class RegisterFile {
 public:
-    RegisterFile() : path_(TempDir() + "/registers") { Write(Registers{}); }
+    RegisterFile() : path_(dir_ / "registers") { Write(Registers{}); }
     // Makes it the file that the game reads in the registers' place.
     void Name() const { setenv("ACCORDION_BUTTON_REGISTERS", path_.c_str(), 1); }
 
@@ -85,6 +85,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    ScopedDir dir_;
     std::string path_;
 };
 

@@ -111,11 +111,6 @@ Ending WatchEnd(pid_t child, int limitMs, bool killAfter = true)
 // The launcher, its records and the program's output for one run.
 class GameRun {
 public:
-    GameRun() : dir_(TempDir()) { }
-    ~GameRun() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    GameRun(const GameRun&) = delete;
-    GameRun& operator=(const GameRun&) = delete;
-
     pid_t Start(std::vector<std::string> environment)
     {
         environment.push_back("ACCORDION_HANDOVER_RECORD=" + Record());
@@ -127,14 +122,14 @@ public:
         }
         return StartProgram(HANDOVER_PROGRAM, environment, Output(), Errors());
     }
-    std::string Record() const { return dir_ + "/launcher"; }
-    std::string SystemCalls() const { return dir_ + "/syscalls"; }
-    std::string Output() const { return dir_ + "/stdout"; }
-    std::string Errors() const { return dir_ + "/stderr"; }
+    std::string Record() const { return dir_ / "launcher"; }
+    std::string SystemCalls() const { return dir_ / "syscalls"; }
+    std::string Output() const { return dir_ / "stdout"; }
+    std::string Errors() const { return dir_ / "stderr"; }
     bool LauncherRan() const { return !FileText(Record()).empty(); }
 
 private:
-    std::string dir_;
+    ScopedDir dir_;
 };
 
 // What every end must be: quick, idle, no crash, handed over.

@@ -72,11 +72,6 @@ const char* const END_NAMES[] = {"not reached", "ended with a message", "played 
 // One run of the game under the fault library.
 class FaultRun {
 public:
-    FaultRun() : dir_(TempDir()) { }
-    ~FaultRun() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    FaultRun(const FaultRun&) = delete;
-    FaultRun& operator=(const FaultRun&) = delete;
-
     enum class Session { NONE, SHORT, WHOLE };
     // The settings after the fault library's own (a display) win over them.
     void Start(const std::string& fault, Session session = Session::WHOLE,
@@ -85,7 +80,7 @@ public:
         std::vector<std::string> environment = {
             "SDL_VIDEODRIVER=dummy",
             "SDL_AUDIODRIVER=dummy",
-            "ACCORDION_HANDOVER_RECORD=" + dir_ + "/launcher",
+            "ACCORDION_HANDOVER_RECORD=" + dir_ / "launcher",
             "ACCORDION_FAULT_RECORD=" + Record(),
             std::string("LD_PRELOAD=") + FAULT_LIBRARY,
         };
@@ -97,7 +92,7 @@ public:
         environment.insert(environment.end(), settings.begin(), settings.end());
         fault_ = fault;
         started_ = Clock::now();
-        pid_ = StartProgram(program, environment, dir_ + "/stdout", dir_ + "/stderr");
+        pid_ = StartProgram(program, environment, dir_ / "stdout", dir_ / "stderr");
     }
     // Whether it has ended; after HUNG_MS it is killed and counts as hung.
     bool Ended()
@@ -137,10 +132,10 @@ public:
     }
     pid_t Pid() const { return pid_; }
 
-    std::string Record() const { return dir_ + "/record"; }
-    std::string Output() const { return FileText(dir_ + "/stdout"); }
-    std::string Errors() const { return FileText(dir_ + "/stderr"); }
-    bool LauncherRan() const { return !FileText(dir_ + "/launcher").empty(); }
+    std::string Record() const { return dir_ / "record"; }
+    std::string Output() const { return FileText(dir_ / "stdout"); }
+    std::string Errors() const { return FileText(dir_ / "stderr"); }
+    bool LauncherRan() const { return !FileText(dir_ / "launcher").empty(); }
     // A value of the fault library's record, -1 when it has none.
     long Recorded(const std::string& name, int column = 1) const
     {
@@ -190,7 +185,7 @@ public:
     }
 
 private:
-    std::string dir_;
+    ScopedDir dir_;
     std::string fault_;
     pid_t pid_ = -1;
     Clock::time_point started_;
@@ -537,20 +532,15 @@ void CallEnd(void (*end)()) noexcept
 // standard output and error goes to files.
 class ArmedChild {
 public:
-    ArmedChild() : dir_(TempDir()) { }
-    ~ArmedChild() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    ArmedChild(const ArmedChild&) = delete;
-    ArmedChild& operator=(const ArmedChild&) = delete;
-
     void Run(void (*end)())
     {
         fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             DefaultTerminationSignals();
-            setenv("ACCORDION_HANDOVER_RECORD", (dir_ + "/launcher").c_str(), 1);
-            if (!freopen((dir_ + "/stdout").c_str(), "w", stdout) ||
-                !freopen((dir_ + "/stderr").c_str(), "w", stderr))
+            setenv("ACCORDION_HANDOVER_RECORD", (dir_ / "launcher").c_str(), 1);
+            if (!freopen((dir_ / "stdout").c_str(), "w", stdout) ||
+                !freopen((dir_ / "stderr").c_str(), "w", stderr))
                 _exit(127);
             ArmHandOver();
             CallEnd(end);
@@ -560,13 +550,13 @@ public:
         waitpid(child, &status, 0);
         signalled_ = WIFSIGNALED(status);
     }
-    std::string Output() const { return FileText(dir_ + "/stdout"); }
-    std::string Errors() const { return FileText(dir_ + "/stderr"); }
-    bool LauncherRan() const { return !FileText(dir_ + "/launcher").empty(); }
+    std::string Output() const { return FileText(dir_ / "stdout"); }
+    std::string Errors() const { return FileText(dir_ / "stderr"); }
+    bool LauncherRan() const { return !FileText(dir_ / "launcher").empty(); }
     bool Signalled() const { return signalled_; }
 
 private:
-    std::string dir_;
+    ScopedDir dir_;
     bool signalled_ = false;
 };
 

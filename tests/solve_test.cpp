@@ -242,7 +242,8 @@ struct ToolRun {
 
 ToolRun RunSolveTool(const std::string& arguments)
 {
-    const std::string errors = TempDir() + "/solve-errors.txt";
+    const ScopedDir dir;
+    const std::string errors = dir / "solve-errors.txt";
     const std::string command = ProgramCommand(SOLVE_PROGRAM) + " " + arguments + " 2> " + errors;
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;

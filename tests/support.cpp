@@ -327,6 +327,11 @@ std::string TempDir()
     return name.data();
 }
 
+ScopedDir::~ScopedDir()
+{
+    std::system(("rm -rf '" + path_ + "'").c_str());
+}
+
 namespace {
 
 // The emulator's words (none natively), then the program.

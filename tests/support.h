@@ -183,3 +183,18 @@ ChildResult RunGame(const std::vector<std::string>& environment, int signalAfter
                     const char* program = HANDOVER_PROGRAM);
 
 std::string TempDir();
+
+// A fresh folder of TempDir's, removed with all it holds at the end of its
+// scope, a failed assertion's included.
+class ScopedDir {
+public:
+    ScopedDir() : path_(TempDir()) { }
+    ~ScopedDir();
+    ScopedDir(const ScopedDir&) = delete;
+    ScopedDir& operator=(const ScopedDir&) = delete;
+    // The path of a file in it.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};

@@ -110,7 +110,7 @@ protected:
         ASSERT_NE(x, nullptr);
         // openbox runs its start-up command once it manages windows; a
         // window mapped before may never be managed.
-        started = TempDir() + "/started";
+        started = folder / "started";
         manager = Spawn({"openbox", "--startup", "touch " + started});
         ASSERT_TRUE(Within(5000, [this] { return access(started.c_str(), F_OK) == 0; }))
             << "openbox did not start (Debian package openbox)";
@@ -124,7 +124,6 @@ protected:
             XCloseDisplay(x);
         Stop(manager);
         Stop(server);
-        std::system(("rm -rf '" + started.substr(0, started.rfind('/')) + "'").c_str());
     }
 
     // Pixels of the game's screen that the window does not show; the
@@ -176,6 +175,7 @@ protected:
         XFlush(x);
     }
 
+    ScopedDir folder;
     std::string started;
     pid_t server = 0;
     pid_t manager = 0;
