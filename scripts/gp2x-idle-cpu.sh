@@ -1,16 +1,16 @@
 #!/bin/sh
 # What the untouched game costs the emulated console: the package booted in
-# the full-system emulator of scripts/ci-gp2x-emulator.sh (whose kernel and
-# busybox it reuses: run that first), with an instruction-paced clock
+# the full-system emulator of scripts/ci-gp2x-emulator.sh (its kernel and
+# busybox, from scripts/gp2x-kernel.sh), with an instruction-paced clock
 # (-icount shift=3,sleep=on: 8 ns an instruction, so /proc's shares are of a
 # 125 MIPS machine), left alone for SETTLE seconds, then measured over
 # IDLE_SECONDS seconds (bench/gp2x-idle-init).
 #
 #   scripts/gp2x-idle-cpu.sh [PACKAGE_DIR]      SETTLE (5), IDLE_SECONDS (20),
 #                                               EMULATOR_KERNEL (a folder with
-#                                               zImage, versatile-pb.dtb and
-#                                               gen_init_cpio; default that
-#                                               emulator's own)
+#                                               zImage, versatile-pb.dtb,
+#                                               gen_init_cpio and busybox;
+#                                               default that emulator's own)
 set -e
 cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
@@ -19,14 +19,14 @@ emulator=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 work=$emulator/idle
 settle=${SETTLE:-5}
 seconds=${IDLE_SECONDS:-20}
-kernel=$(realpath -m "${EMULATOR_KERNEL:-$emulator/kernel}")
-[ -f "$kernel/zImage" ] || { echo "no kernel in $kernel: run scripts/ci-gp2x-emulator.sh first" >&2; exit 1; }
+kernel=$(realpath -m "${EMULATOR_KERNEL:-$(scripts/gp2x-kernel.sh)}")
+[ -f "$kernel/zImage" ] || { echo "no kernel in $kernel" >&2; exit 1; }
 mkdir -p "$work"
 {
   for d in /bin /proc /sys /dev /tmp /mnt /mnt/sd /mnt/sd/game /mnt/sd/game/accordion; do
     echo "dir $d 755 0 0"
   done
-  echo "file /bin/busybox $emulator/busybox/bin/busybox 755 0 0"
+  echo "file /bin/busybox $kernel/busybox 755 0 0"
   for applet in sh awk cat cut head mount printf ps reboot sed sleep wc; do
     echo "slink /bin/$applet busybox 777 0 0"
   done
