@@ -4,9 +4,11 @@
 # busybox, from scripts/gp2x-kernel.sh), with an instruction-paced clock
 # (-icount shift=3,sleep=on: 8 ns an instruction, so /proc's shares are of a
 # 125 MIPS machine), left alone for SETTLE seconds, then measured over
-# IDLE_SECONDS seconds (bench/gp2x-idle-init).
+# IDLE_SECONDS seconds (bench/gp2x-idle-init). Fails when the game's
+# processes together spent more than IDLE_CEILING % of the CPU.
 #
 #   scripts/gp2x-idle-cpu.sh [PACKAGE_DIR]      SETTLE (5), IDLE_SECONDS (20),
+#                                               IDLE_CEILING (1),
 #                                               EMULATOR_KERNEL (a folder with
 #                                               zImage, versatile-pb.dtb,
 #                                               gen_init_cpio and busybox;
@@ -19,6 +21,7 @@ emulator=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 work=$emulator/idle
 settle=${SETTLE:-5}
 seconds=${IDLE_SECONDS:-20}
+ceiling=${IDLE_CEILING:-1}
 kernel=$(realpath -m "${EMULATOR_KERNEL:-$(scripts/gp2x-kernel.sh)}")
 [ -f "$kernel/zImage" ] || { echo "no kernel in $kernel" >&2; exit 1; }
 mkdir -p "$work"
@@ -43,11 +46,14 @@ timeout $((settle + seconds + 240)) qemu-system-arm -M versatilepb -m 128 -icoun
   > "$work/qemu.log" 2>&1
 tr -d '\r' < "$work/idle.log" | sed -n 's/^@@ //p' > "$work/idle.out"
 grep -q '^RUNNING' "$work/idle.out" || { cat "$work/idle.out" >&2; exit 1; }
-awk -v seconds="$seconds" '
+# The processes in the order the game starts them: main, the threads'
+# manager, SDL's timer, the sound, the button reader, the search.
+awk -v seconds="$seconds" -v ceiling="$ceiling" '
   $1 == "PROCESS" { n++; game += $3; list = list " " $3 }
   $1 == "MACHINE" { busy = $3; all = $5 }
   END {
-    printf "the game'"'"'s %d processes over %d s: %d clock ticks of %d (%.2f %%), by process:%s\n",
-      n, seconds, game, seconds * 100, game / seconds, list
+    printf "the game'"'"'s %d processes over %d s: %d clock ticks of %d (%.2f %%, ceiling %s %%), by process:%s\n",
+      n, seconds, game, seconds * 100, game / seconds, ceiling, list
     printf "the whole machine: %d of %d ticks busy (%.2f %%)\n", busy, all, 100 * busy / all
+    exit game / seconds > ceiling
   }' "$work/idle.out"
