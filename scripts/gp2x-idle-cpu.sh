@@ -5,9 +5,17 @@
 # (-icount shift=3,sleep=on: 8 ns an instruction, so /proc's shares are of a
 # 125 MIPS machine), left alone for SETTLE seconds, then measured over
 # IDLE_SECONDS seconds (bench/gp2x-idle-init). Fails when the game's
-# processes together spent more than IDLE_CEILING % of the CPU.
+# processes together spent more than IDLE_CEILING % of the CPU, or when the
+# game's ticks did not keep classic SDL's pace over that time (a timer
+# thread that sleeps wrongly is cheap too): the game re-arms its 100 ms
+# timer every tick, and SDL runs a timer once its interval less 10 ms has
+# passed, so each tick comes 91 to 100 ms after the last, by the kernel's
+# clock (one more or less for where the count starts).
+# PROGRAM is the same build's program before stripping, for where the game
+# counts its ticks.
 #
-#   scripts/gp2x-idle-cpu.sh [PACKAGE_DIR]      SETTLE (5), IDLE_SECONDS (20),
+#   scripts/gp2x-idle-cpu.sh [PACKAGE_DIR [PROGRAM]]
+#                                               SETTLE (5), IDLE_SECONDS (20),
 #                                               IDLE_CEILING (1),
 #                                               EMULATOR_KERNEL (a folder with
 #                                               zImage, versatile-pb.dtb,
@@ -17,6 +25,7 @@ set -e
 cd "$(dirname "$0")/.."
 build=${GP2X_BUILD:-build-gp2x}
 package=$(realpath "${1:-$build/gp2x/accordion}")
+program=$(realpath "${2:-$build/accordion}")
 emulator=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 work=$emulator/idle
 settle=${SETTLE:-5}
@@ -24,13 +33,16 @@ seconds=${IDLE_SECONDS:-20}
 ceiling=${IDLE_CEILING:-1}
 kernel=$(realpath -m "${EMULATOR_KERNEL:-$(scripts/gp2x-kernel.sh)}")
 [ -f "$kernel/zImage" ] || { echo "no kernel in $kernel" >&2; exit 1; }
+ticks=0x$(arm-linux-gnueabi-nm -C "$program" | awk '{ n = $0; sub(/^[^ ]+ [^ ]+ /, "", n) }
+  n == "(anonymous namespace)::ticksRun" { print $1; exit }')
+[ "$ticks" != 0x ] || { echo "no tick counter in $program" >&2; exit 1; }
 mkdir -p "$work"
 {
   for d in /bin /proc /sys /dev /tmp /mnt /mnt/sd /mnt/sd/game /mnt/sd/game/accordion; do
     echo "dir $d 755 0 0"
   done
   echo "file /bin/busybox $kernel/busybox 755 0 0"
-  for applet in sh awk cat cut head mount printf ps reboot sed sleep wc; do
+  for applet in sh awk cat cut dd head mount od printf ps reboot sed sleep sort wc; do
     echo "slink /bin/$applet busybox 777 0 0"
   done
   echo "file /init $(realpath bench/gp2x-idle-init) 755 0 0"
@@ -41,7 +53,7 @@ mkdir -p "$work"
 "$kernel/gen_init_cpio" "$work/initramfs.list" | gzip -1 > "$work/initramfs.cpio.gz"
 timeout $((settle + seconds + 240)) qemu-system-arm -M versatilepb -m 128 -icount shift=3,sleep=on \
   -kernel "$kernel/zImage" -dtb "$kernel/versatile-pb.dtb" -initrd "$work/initramfs.cpio.gz" \
-  -append "console=ttyAMA0 rdinit=/init quiet idle.settle=$settle idle.seconds=$seconds" \
+  -append "console=ttyAMA0 rdinit=/init quiet idle.settle=$settle idle.seconds=$seconds idle.ticks=$ticks" \
   -display none -monitor none -serial "file:$work/idle.log" -no-reboot -audiodev none,id=sound \
   > "$work/qemu.log" 2>&1
 tr -d '\r' < "$work/idle.log" | sed -n 's/^@@ //p' > "$work/idle.out"
@@ -51,9 +63,14 @@ grep -q '^RUNNING' "$work/idle.out" || { cat "$work/idle.out" >&2; exit 1; }
 awk -v seconds="$seconds" -v ceiling="$ceiling" '
   $1 == "PROCESS" { n++; game += $3; list = list " " $3 }
   $1 == "MACHINE" { busy = $3; all = $5 }
+  $1 == "TICKS" { ran = $3 - $2 }
   END {
-    printf "the game'"'"'s %d processes over %d s: %d clock ticks of %d (%.2f %%, ceiling %s %%), by process:%s\n",
-      n, seconds, game, seconds * 100, game / seconds, ceiling, list
+    fewest = seconds * 10 - 1
+    most = int(seconds * 1000 / 91) + 1
+    printf "the game'"'"'s ticks: %d in %d s (one each 91 to 100 ms: %d to %d)\n", ran, seconds, fewest, most
+    share = game / seconds / 10
+    printf "the game'"'"'s %d processes over %d s: %.1f ms (%.2f %%, ceiling %s %%), by process, ms:%s\n",
+      n, seconds, game, share, ceiling, list
     printf "the whole machine: %d of %d ticks busy (%.2f %%)\n", busy, all, 100 * busy / all
-    exit game / seconds > ceiling
+    exit ran < fewest || ran > most || share > ceiling
   }' "$work/idle.out"
