@@ -61,7 +61,7 @@ grep -q '^RUNNING' "$work/idle.out" || { cat "$work/idle.out" >&2; exit 1; }
 # The processes in the order the game starts them: main, the threads'
 # manager, SDL's timer, the sound, the button reader, the search.
 awk -v seconds="$seconds" -v ceiling="$ceiling" '
-  $1 == "PROCESS" { n++; game += $3; list = list " " $3 }
+  $1 == "PROCESS" { n++; game += $3; list = list " " $3; if ($3 == "none") unknown = 1 }
   $1 == "MACHINE" { busy = $3; all = $5 }
   $1 == "TICKS" { ran = $3 - $2 }
   END {
@@ -72,5 +72,7 @@ awk -v seconds="$seconds" -v ceiling="$ceiling" '
     printf "the game'"'"'s %d processes over %d s: %.1f ms (%.2f %%, ceiling %s %%), by process, ms:%s\n",
       n, seconds, game, share, ceiling, list
     printf "the whole machine: %d of %d ticks busy (%.2f %%)\n", busy, all, 100 * busy / all
-    exit ran < fewest || ran > most || share > ceiling
+    if (unknown)
+      print "the kernel keeps no run times in /proc/PID/sched (CONFIG_SCHED_DEBUG): nothing measured"
+    exit unknown || ran < fewest || ran > most || share > ceiling
   }' "$work/idle.out"
