@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef GP2X
 #include <sys/utsname.h>
@@ -56,9 +57,14 @@ constexpr Uint32 OPPOSITES[][2] = {
 // buttons side by side, the forefingers L and R.
 constexpr int MOST_HELD = 3 + 2 + 2;
 
-// The stand-in file, opened afresh at every read, so that a script may
-// write it in place or replace it by a rename; empty where there is none.
+// The stand-in file, read afresh at every read, so that a script may write
+// it in place or replace it by a rename; empty where there is none. It stays
+// open, so that a read costs about what the console's load from its mapped
+// registers does: two system calls, no path looked up. A file renamed over
+// it or removed leaves the open one without a name, and the next read opens
+// the name again.
 std::string registerFile;
+int registerFd = -1;
 // The GPIO registers' page, mapped from /dev/mem on the console (public GP2X
 // hardware pages: the MMSP2's GPIO button map); the tests map a file of
 // their own in its place.
@@ -90,12 +96,17 @@ int Open(const char* path)
 bool ReadRegisters(Uint16 (&words)[REGISTERS])
 {
     if (!registerFile.empty()) {
-        const int fd = Open(registerFile.c_str());
-        if (fd < 0)
+        struct stat named { };
+        if (registerFd >= 0 && (fstat(registerFd, &named) != 0 || named.st_nlink == 0)) {
+            close(registerFd);
+            registerFd = -1;
+        }
+        if (registerFd < 0)
+            registerFd = Open(registerFile.c_str());
+        if (registerFd < 0)
             return false;
         Uint8 block[BLOCK_BYTES];
-        const ssize_t got = pread(fd, block, sizeof block, 0);
-        close(fd);
+        const ssize_t got = pread(registerFd, block, sizeof block, 0);
         if (got != static_cast<ssize_t>(sizeof block))
             return false;
         for (int r = 0; r < REGISTERS; ++r)
@@ -154,6 +165,9 @@ void Report(Uint32 held)
 void CloseRegisters()
 {
     registerFile.clear();
+    if (registerFd >= 0)
+        close(registerFd);
+    registerFd = -1;
     if (gpio)
         munmap(const_cast<Uint16*>(gpio), GPIO_PAGE_BYTES);
     gpio = nullptr;
@@ -249,8 +263,8 @@ bool OpenButtons()
         const int fd = Open(file);
         if (fd < 0)
             return NoGp2x(Failed("cannot open", where, errno));
-        close(fd);
         registerFile = file;
+        registerFd = fd;
     } else {
 #ifdef GP2X
         std::string why;

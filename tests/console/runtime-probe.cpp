@@ -36,7 +36,7 @@ void* idle(void* arg)
     return arg;
 }
 
-// The runtime's word-wise copies and compares against one byte at a time, on
+// The runtime's word-wise copies, compares and fills against one byte at a time, on
 // every alignment of source and destination, lengths across the ends and the
 // eight-word blocks, and overlapping moves both ways.
 unsigned char Pattern(size_t at, unsigned step)
@@ -115,6 +115,23 @@ bool ComparesAsBytes()
     return true;
 }
 
+bool SetsAsBytes()
+{
+    unsigned char buffer[400], want[400];
+    for (int value : {0x00, 0xA5, 0x1FF})
+        for (size_t target = 0; target < 8; ++target)
+            for (size_t n = 0; n < 300; n += n < 70 ? 1 : 29) {
+                for (size_t i = 0; i < sizeof buffer; ++i)
+                    buffer[i] = want[i] = Pattern(i, 7);
+                for (size_t i = 0; i < n; ++i)
+                    want[target + i] = static_cast<unsigned char>(value);
+                if (std::memset(buffer + target, value, n) != buffer + target ||
+                    ByteCompare(buffer, want, sizeof buffer) != 0)
+                    return false;
+            }
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -175,6 +192,7 @@ int main()
     check(CopiesAsBytes(), "memcpy on every alignment, as byte by byte");
     check(MovesAsBytes(), "memmove overlapping both ways, as byte by byte");
     check(ComparesAsBytes(), "memcmp on every alignment, as byte by byte");
+    check(SetsAsBytes(), "memset on every alignment, as byte by byte");
 
     // Where a thread cannot start (qemu-user refuses the kernel's clone as
     // LinuxThreads makes it), the caller gets the error and the process goes on.
