@@ -341,8 +341,12 @@ for window in idle searching; do
   # comes 90 to 110 ms after it. One tick either way for the window's ends.
   awk -v s="$seconds" -v t="$ticks" 'BEGIN { exit !(t >= int(s / 0.11) - 1 && t <= s / 0.09 + 1) }' ||
     fail "search: $ticks ticks in $seconds s with the search $window, not one each 90 to 110 ms"
-  [ "$most" -le 120 ] || fail "search: with the search $window, up to $most ms between two ticks" \
-    "(at least $least ms; samples up to $interval ms apart)"
+  # Each gap lies between its two bounds, and the upper one is at most one
+  # sample's interval above it: a tick is late beyond doubt where either
+  # shows more than 120 ms (one look of the timer's thread late).
+  late=$((most - interval > least ? most - interval : least))
+  [ "$late" -le 120 ] || fail "search: with the search $window, a tick $late ms or more after the one" \
+    "before (up to $most ms, at least $least ms; samples up to $interval ms apart)"
   echo "   search $window: $ticks ticks in $seconds s, at most $most ms between two (at least $least;" \
     "samples up to $interval ms apart); the search's clock ticks of CPU in each second: $cpu"
 done
