@@ -14,7 +14,8 @@
 # GP2X_BUILD/gp2x/accordion, GP2X_BUILD as for `make gp2x`, build-gp2x);
 # PROGRAM: the same build's program before stripping, for the addresses of
 # the game's state (default GP2X_BUILD/accordion). The expected frames come from the desktop build's
-# accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
+# accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`),
+# the search run's hard table from its accordion-solve.
 # The guest's files are kept in EMULATOR_BUILD (default GP2X_BUILD/emulator);
 # the kernel and busybox in the cache outside the clone (scripts/gp2x-kernel.sh).
 # Each run is a boot of its own; BOOTS of them (default one a core, at most 8)
@@ -39,7 +40,7 @@ fail() {
   exit 1
 }
 [ -f "$package/accordion.gpe" ] || fail "no accordion.gpe in $package"
-[ -x "$snapshot" ] || fail "no $snapshot: run make build first"
+[ -x "$snapshot" ] && [ -x "$solve" ] || fail "no $snapshot or $solve: run make build first"
 
 scripts/install-deps.sh qemu-system-arm gzip gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi \
   libc6-dev-armel-cross
