@@ -267,7 +267,9 @@ said() { sed -n 's/^@@ OUTPUT //p' "$work/$1.out" | tr '\n' '|'; }
 # processes; start-ups that cannot succeed.
 signals="term int hup quit segv abrt"
 whos="main manager timer audio reader search"
-runs="console terminal search"
+# The two long boots first and side by side: each group of BOOTS waits
+# for its slowest.
+runs="console search terminal"
 for sig in $signals; do
   for who in $whos; do runs="$runs signal-$sig-$who"; done
 done
