@@ -339,14 +339,15 @@ for window in idle searching; do
   [ $# = 12 ] || fail "search: no timing of the $window window"
   ticks=$2 seconds=$4 most=$6 least=$8 interval=${10} cpu=${12}
   fewest=$(echo "$cpu" | tr , '\n' | sort -n | head -n 1)
-  # SDL's timer thread looks every 10 ms and runs a timer once less than a
-  # look remains: each tick is armed at the end of the one before, and
-  # comes 90 to 110 ms after it. One tick either way for the window's ends.
+  # SDL's timer thread runs a timer once more than its interval less 10 ms
+  # (SDL_TIMESLICE) has passed, and each tick is armed at the end of the
+  # one before: a tick comes some 90 to 100 ms after the one before; 110 is
+  # the margin. One tick either way for the window's ends.
   awk -v s="$seconds" -v t="$ticks" 'BEGIN { exit !(t >= int(s / 0.11) - 1 && t <= s / 0.09 + 1) }' ||
     fail "search: $ticks ticks in $seconds s with the search $window, not one each 90 to 110 ms"
   # Each gap lies between its two bounds, and the upper one is at most one
   # sample's interval above it: a tick is late beyond doubt where either
-  # shows more than 120 ms (one look of the timer's thread late).
+  # shows more than 120 ms (20 ms late).
   late=$((most - interval > least ? most - interval : least))
   [ "$late" -le 120 ] || fail "search: with the search $window, a tick $late ms or more after the one" \
     "before (up to $most ms, at least $least ms; samples up to $interval ms apart)"
