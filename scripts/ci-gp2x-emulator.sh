@@ -14,7 +14,8 @@
 # GP2X_BUILD/gp2x/accordion, GP2X_BUILD as for `make gp2x`, build-gp2x);
 # PROGRAM: the same build's program before stripping, for the addresses of
 # the game's state (default GP2X_BUILD/accordion). The expected frames come from the desktop build's
-# accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`).
+# accordion-snapshot (DESKTOP_BUILD, default build: run after `make build`),
+# the search run's hard table from its accordion-solve.
 # The guest's files are kept in EMULATOR_BUILD (default GP2X_BUILD/emulator);
 # the kernel and busybox in the cache outside the clone (scripts/gp2x-kernel.sh).
 # Each run is a boot of its own; BOOTS of them (default one a core, at most 8)
@@ -27,6 +28,8 @@ package=$(realpath "${1:-$build/gp2x/accordion}")
 program=$(realpath "${2:-$build/accordion}")
 work=$(realpath -m "${EMULATOR_BUILD:-$build/emulator}")
 snapshot=$(realpath "${DESKTOP_BUILD:-build}/accordion-snapshot")
+solve=$(realpath "${DESKTOP_BUILD:-build}/accordion-solve")
+HARD_SEED=20940
 cores=$(nproc)
 boots=${BOOTS:-$((cores < 8 ? cores : 8))}
 guest=$(realpath tests/gp2x)
@@ -37,7 +40,7 @@ fail() {
   exit 1
 }
 [ -f "$package/accordion.gpe" ] || fail "no accordion.gpe in $package"
-[ -x "$snapshot" ] || fail "no $snapshot: run make build first"
+[ -x "$snapshot" ] && [ -x "$solve" ] || fail "no $snapshot or $solve: run make build first"
 
 scripts/install-deps.sh qemu-system-arm gzip gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi \
   libc6-dev-armel-cross
@@ -67,8 +70,23 @@ GAME_REPORTED=$(address "(anonymous namespace)::reported")
 SD_GAME_DIR=/mnt/sd/game/accordion
 export ACCORDION_BUTTON_REGISTERS=/tmp/buttons
 CONF
+# The hard table the search run lays over its fresh deal: seed 20940's deal,
+# which the search takes 1.8 M positions on (some 300 ms on a desktop core),
+# and whose way starts with a move, for R to lead to.
+hard=$("$solve" --seed "$HARD_SEED")
+echo "$hard" | grep -q '^way M ' || fail "seed $HARD_SEED: no way that starts with a move: $hard"
+echo "$hard" | awk '
+  function bytes(card) {
+    return sprintf("\\%03o\\%03o", index("HDSC", substr(card, 2, 1)) - 1, index("A23456789TJQK", substr(card, 1, 1)) - 1)
+  }
+  $1 == "row" { for (i = 2; i <= NF; i++) row = row bytes($i) }
+  # The stock in deal order, laid bottom first as the game keeps it.
+  $1 == "stock" { for (i = NF; i >= 2; i--) stock = stock bytes($i) }
+  END { print "SEARCH_ROW=\047" row "\047"; print "SEARCH_STOCK=\047" stock "\047" }' >> "$work/accordion.conf"
 grep -q '=$' "$work/accordion.conf" && fail "a symbol is missing from $program: $(cat "$work/accordion.conf")"
-arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -Werror -o "$work/default-signals" "$guest/default-signals.c"
+for tool in default-signals tick-times; do
+  arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -Werror -o "$work/$tool" "$guest/$tool.c"
+done
 
 # The guest's root: busybox, the init, the launcher's stand-in, the package.
 {
@@ -82,6 +100,7 @@ arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -Werror -o "$work/default-signal
   done
   echo "file /init $guest/init 755 0 0"
   echo "file /bin/default-signals $work/default-signals 755 0 0"
+  echo "file /bin/tick-times $work/tick-times 755 0 0"
   echo "file /etc/accordion.conf $work/accordion.conf 644 0 0"
   echo "file /usr/gp2x/gp2xmenu $guest/gp2xmenu 755 0 0"
   for f in "$package"/*; do
@@ -97,7 +116,12 @@ trap 'exit 1' HUP INT TERM
 # sound in RUN.wav; the guest reboots (and so ends qemu) when its run ends.
 boot() {
   rm -f "$work/$1.log" "$work/$1.wav" "$work/$1.out"
-  qemu-system-arm -M versatilepb -m 128 -kernel "$kernel/zImage" -dtb "$kernel/versatile-pb.dtb" \
+  # The search's run times the ticks on a CPU of the console's pace: guest
+  # time counts 8 ns an instruction (125 M a second), whatever else the
+  # host runs.
+  pace=""
+  [ "$1" != search ] || pace="-icount shift=3,sleep=on"
+  qemu-system-arm -M versatilepb -m 128 $pace -kernel "$kernel/zImage" -dtb "$kernel/versatile-pb.dtb" \
     -initrd "$work/initramfs.cpio.gz" -append "console=ttyAMA0 rdinit=/init quiet accordion.run=$1" \
     -display none -monitor none -serial "file:$work/$1.log" -no-reboot \
     -audiodev "wav,id=sound,path=$work/$1.wav" > "$work/$1.qemu.log" 2>&1 &
@@ -145,6 +169,9 @@ cards() {
 # SDL's framebuffer driver puts the picture at the top left or centres it.
 check_frame() {
   run=$1 name=$2
+  shift 2
+  # Any more arguments are the snapshot's own options.
+  options="$*"
   block=$(grep -n "^@@ FRAME $name " "$work/$run.out" | head -n 1 | cut -d: -f1)
   [ -n "$block" ] || fail "$run: no frame '$name'"
   set -- $(sed -n "${block}s/^@@ FRAME $name //p" "$work/$run.out")
@@ -156,7 +183,7 @@ check_frame() {
   # The presses played before the frame was taken.
   words=$(head -n "$block" "$work/$run.out" | sed -n 's/^@@ PLAYED //p' | tr '\n' ' ')
   "$snapshot" "$work/$run-$name.expected" --raw --cards "$(cards "$(reported "$run" DEAL)")" \
-    ${words:+--play "$words"} || fail "$run: accordion-snapshot failed"
+    ${words:+--play "$words"} $options || fail "$run: accordion-snapshot failed"
   od -An -v -tx1 -w640 "$work/$run-$name.expected" > "$work/$run-$name.wanted"
   od -An -v -tx1 -w"$stride" "$work/$run-$name.fb" > "$work/$run-$name.rows"
   for place in "0 0" "$(((width - 320) / 2)) $(((height - 240) / 2))"; do
@@ -235,12 +262,14 @@ sounding() { tail -c +45 "$1" | tr -d '\000' | wc -c; }
 said() { sed -n 's/^@@ OUTPUT //p' "$work/$1.out" | tr '\n' '|'; }
 
 # Every way a game ends, each in a boot of its own: the console's Quit and a
-# terminal's SIGTERM with their frames and sound; each quit and fault signal
-# sent to main and to each of its threads' processes; start-ups that cannot
-# succeed.
+# terminal's SIGTERM with their frames and sound; the search beside the
+# ticks; each quit and fault signal sent to main and to each of its threads'
+# processes; start-ups that cannot succeed.
 signals="term int hup quit segv abrt"
 whos="main manager timer audio reader search"
-runs="console terminal"
+# The two long boots first and side by side: each group of BOOTS waits
+# for its slowest.
+runs="console search terminal"
 for sig in $signals; do
   for who in $whos; do runs="$runs signal-$sig-$who"; done
 done
@@ -294,7 +323,50 @@ echo "   SIGTERM: the launcher $took s after the signal, alone in the game's PID
 echo "   sound off: $(($(stat -c %s "$work/terminal.wav") - 44)) bytes of silence"
 }
 
-# 3. A signal to any of the game's processes acts as if sent to main: a quit
+# 3. The search for a perfect game, busy on a hard table for the whole of a
+#    window of 6 s with no press: the ticks keep their 100 ms beside it, as
+#    in 3 s with the search idle. Then R and Option's page as the desktop
+#    build's with the same search (the console's names of the controls).
+chosen search && {
+echo "-- the search on a hard table (seed $HARD_SEED's deal) beside the ticks"
+failed search
+[ "$(cards "$(reported search DEAL)" | tr , ' ')" = "$(echo "$hard" | awk '
+  $1 == "row" { for (i = 2; i <= NF; i++) c = c " " $i }
+  $1 == "stock" { for (i = NF; i >= 2; i--) c = c " " $i }
+  END { gsub(/T/, "10", c); print substr(c, 2) }')" ] || fail "search: the table laid is not seed $HARD_SEED's deal"
+for window in idle searching; do
+  set -- $(reported search "TIMES $window")
+  [ $# = 12 ] || fail "search: no timing of the $window window"
+  ticks=$2 seconds=$4 most=$6 least=$8 interval=${10} cpu=${12}
+  fewest=$(echo "$cpu" | tr , '\n' | sort -n | head -n 1)
+  # SDL's timer thread runs a timer once more than its interval less 10 ms
+  # (SDL_TIMESLICE) has passed, and each tick is armed at the end of the
+  # one before: a tick comes some 90 to 100 ms after the one before; 110 is
+  # the margin. One tick either way for the window's ends.
+  awk -v s="$seconds" -v t="$ticks" 'BEGIN { exit !(t >= int(s / 0.11) - 1 && t <= s / 0.09 + 1) }' ||
+    fail "search: $ticks ticks in $seconds s with the search $window, not one each 90 to 110 ms"
+  # Each gap lies between its two bounds, and the upper one is at most one
+  # sample's interval above it: a tick is late beyond doubt where either
+  # shows more than 120 ms (20 ms late).
+  late=$((most - interval > least ? most - interval : least))
+  [ "$late" -le 120 ] || fail "search: with the search $window, a tick $late ms or more after the one" \
+    "before (up to $most ms, at least $least ms; samples up to $interval ms apart)"
+  echo "   search $window: $ticks ticks in $seconds s, at most $most ms between two (at least $least;" \
+    "samples up to $interval ms apart); the search's clock ticks of CPU in each second: $cpu"
+done
+# Busy for the whole window: CPU time in every second of it, most of the CPU.
+[ "$fewest" -ge 50 ] || fail "search: not busy for the whole window: $fewest clock ticks in its leanest second"
+echo "   answered $(elapsed "$(reported search SET | cut -d' ' -f1)" "$(reported search ANSWERED | cut -d' ' -f1)") s" \
+  "after the table was laid, $(reported search ANSWERED | cut -d' ' -f3) clock ticks of CPU"
+for name in way-card way-target standing; do
+  check_frame search "$name" --search --controls console
+done
+check_launcher search
+check_time search
+[ -z "$(reported search OUTPUT)" ] || fail "search: the game printed: $(said search)"
+}
+
+# 4. A signal to any of the game's processes acts as if sent to main: a quit
 #    signal ends the game as Quit does, silently; a fault signal hands over
 #    from main with one line. Started with every signal at its default.
 echo "-- signals to main and to each thread's process: seconds to the launcher, alone (3 s at most)"
@@ -317,7 +389,7 @@ for sig in $signals; do
   [ -z "$line" ] || echo "   SIG$(echo "$sig" | tr a-z A-Z):${line%,}"
 done
 
-# 4. Start-ups that cannot succeed: one line, then the launcher alone. With
+# 5. Start-ups that cannot succeed: one line, then the launcher alone. With
 #    enough memory the game starts, and SIGTERM ends it.
 echo "-- start-ups that cannot succeed"
 took=""

@@ -578,6 +578,28 @@ TEST_F(Golden, SnapshotsMatchTheCommittedFrames)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// The emulated console's frames of R are compared with these. Seed 1718's
+// way starts with a move of the fourth card onto the first: once the search
+// has answered, R leads there from the first card as three Rights go there,
+// where R's plain hint, all a replay without the search has, goes elsewhere.
+TEST_F(Golden, SnapshotsWithTheSearchLeadTheWay)
+{
+    const std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string program = ProgramCommand(SNAPSHOT_PROGRAM) + " --seed 1718 ";
+    const auto shot = [&](const std::string& name, const std::string& options) {
+        const std::string path = dir + "/" + name + ".png";
+        const std::string command = program + path + options;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return FileBytes(path);
+    };
+    const std::string byHand = shot("by-hand", " --play 'Left*3 Right*3'");
+    ASSERT_FALSE(byHand.empty());
+    EXPECT_EQ(shot("led", " --play 'Left*3 R' --search"), byHand);
+    EXPECT_NE(shot("hinted", " --play 'Left*3 R'"), byHand);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST_F(Golden, ScaledSnapshotsKeepSharpPixels)
 {
     const std::string dir = TempDir();

@@ -5,7 +5,7 @@
 //                      [--move FROM:TO]... [--play SCRIPT] [--select I]
 //                      [--cursor I] [--count N] [--menu K] [--row CARDS]
 //                      [--option L] [--controls console|desktop] [--scale S]
-//                      [--raw] [--list]
+//                      [--raw] [--list] [--search]
 
 #include <SDL.h>
 
@@ -66,6 +66,9 @@ const char USAGE[] =
     "                 320 RGB565 values, little endian\n"
     "  --list         print the row and the stock's top card, as they are before\n"
     "                 --play\n"
+    "  --search       with --play: the search for a perfect game runs, and the\n"
+    "                 presses begin once it has answered for the table as laid\n"
+    "                 (without it R and Option's page do as before an answer)\n"
     "  --help         show this text\n";
 
 struct Options {
@@ -85,6 +88,7 @@ struct Options {
     int scale = 1;
     bool raw = false;
     bool list = false;
+    bool search = false;
 };
 
 [[noreturn]] void Fail(const std::string& message)
@@ -138,8 +142,8 @@ Options Parse(int argc, char** argv)
             std::fputs(USAGE, stdout);
             std::exit(0);
         }
-        if (arg == "--list" || arg == "--raw") {
-            (arg == "--list" ? options.list : options.raw) = true;
+        if (arg == "--list" || arg == "--raw" || arg == "--search") {
+            (arg == "--list" ? options.list : arg == "--raw" ? options.raw : options.search) = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -197,6 +201,8 @@ Options Parse(int argc, char** argv)
         Fail("--play shows the screen as the game left it: no --menu or --option with it");
     if (options.raw && options.scale != 1)
         Fail("--raw writes the screen's own pixels: no --scale with it");
+    if (options.search && options.play.empty())
+        Fail("--search is for --play: without it the picture shows the search's answer anyway");
     return options;
 }
 
@@ -336,11 +342,13 @@ int main(int argc, char** argv)
 
     if (!options.play.empty()) {
         // R and Option's page as before the search answers, whenever the
-        // script presses them.
-        searchOn = false;
+        // script presses them, unless the presses wait for its answer.
+        searchOn = options.search;
         InitStick(0);
         // The frame after a move is the matter, not its pause.
         movePause = 0;
+        while (options.search && TableStanding() == SolveResult::SEARCHING)
+            SDL_Delay(1);
         PaintFrame();
         std::string error;
         if (!Replay(options.play, error))
