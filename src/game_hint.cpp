@@ -23,8 +23,8 @@ namespace {
 // A fresh deal takes a few thousand.
 constexpr std::uint64_t SEARCH_BUDGET = 20000000;
 // Positions between two looks at whether the search is still wanted: some
-// 20 000 instructions each on the console, so a slice is under 10 ms there
-// and well under a millisecond on a desktop.
+// 1 000 to 2 500 instructions each on the console, so a slice is under 2 ms
+// there and well under a millisecond on a desktop.
 constexpr std::uint64_t SLICE = 64;
 // Tables remembered at most: one game meets fewer, and the memory they take
 // stays within a few hundred KB, on the console too.
