@@ -1,8 +1,7 @@
 #!/bin/sh
 # The emulated console's kernel and busybox, for scripts/ci-gp2x-emulator.sh:
-# Debian's Linux 6.1 source configured as the Versatile PB board's defaults
-# with the settings in scripts/gp2x-kernel.config, and Debian's armel
-# busybox-static.
+# Debian's Linux 6.1 source configured from allnoconfig with exactly the
+# settings in scripts/gp2x-kernel.config, and Debian's armel busybox-static.
 # Both are kept in the cache outside the clone (scripts/cache.sh), keyed by
 # the two packages' versions, those settings and this script; the kernel is
 # built again only when one of them changes. Prints the folder that holds
@@ -35,7 +34,7 @@ echo "   $(basename "$source_deb"), $(basename "$busybox_deb")" >&2
 kernel=$cache/kernel/$(cache_key "$(basename "$source_deb")" "$(basename "$busybox_deb")" \
   scripts/gp2x-kernel.config scripts/gp2x-kernel.sh "$(dpkg-query -W gcc-arm-linux-gnueabi)")
 if ! cache_use "the emulated console's kernel and busybox" "$kernel" >&2; then
-  echo "-- the kernel (versatile_defconfig and scripts/gp2x-kernel.config), $jobs jobs" >&2
+  echo "-- the kernel (allnoconfig and scripts/gp2x-kernel.config), $jobs jobs" >&2
   step=$(date +%s)
   linux=$kernel/linux
   mkdir -p "$linux"
@@ -43,14 +42,12 @@ if ! cache_use "the emulated console's kernel and busybox" "$kernel" >&2; then
   tar -xf "$linux/usr/src/linux-source-6.1.tar.xz" -C "$linux"
   src=$linux/linux-source-6.1
   make="make -C $src O=$linux/build ARCH=arm CROSS_COMPILE=arm-linux-gnueabi- -j $jobs"
-  $make versatile_defconfig > "$kernel/build.log" 2>&1
-  set --
-  for o in $(sed -n 's/^CONFIG_\([A-Z0-9_]*\)=y$/\1/p' "$settings"); do set -- "$@" -e "$o"; done
-  for o in $(sed -n 's/^# CONFIG_\([A-Z0-9_]*\) is not set$/\1/p' "$settings"); do set -- "$@" -d "$o"; done
-  "$src/scripts/config" --file "$linux/build/.config" "$@"
-  $make olddefconfig >> "$kernel/build.log" 2>&1
+  $make allnoconfig KCONFIG_ALLCONFIG="$settings" > "$kernel/build.log" 2>&1
   for o in $(sed -n 's/^\(CONFIG_[A-Z0-9_]*\)=y$/\1/p' "$settings"); do
     grep -q "^$o=y" "$linux/build/.config" || fail "the kernel's settings lack $o (its dependencies?)"
+  done
+  for o in $(sed -n 's/^# \(CONFIG_[A-Z0-9_]*\) is not set$/\1/p' "$settings"); do
+    ! grep -q "^$o=" "$linux/build/.config" || fail "the kernel's settings have $o (another needs it?)"
   done
   # zImage builds usr/gen_init_cpio too, for the kernel's own initramfs.
   $make zImage dtbs >> "$kernel/build.log" 2>&1 ||
