@@ -410,9 +410,15 @@ TEST_P(DisplayLost, TheGameEndsAndHandsOver)
         GameRun run;
         const pid_t child = run.Start(
             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-        std::istringstream found(display.Xdotool("search --sync --name '^Accordion$'"));
+        // Debian's xdotool ends its search at an X error, as when a window
+        // it looks at goes away in the meantime (xdotool issue 334), and SDL's
+        // start-up makes and drops windows of its own: it looks again.
         std::string window;
-        found >> window;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (window.empty() && std::chrono::steady_clock::now() < giveUp) {
+            std::istringstream found(display.Xdotool("search --sync --name '^Accordion$'"));
+            found >> window;
+        }
         if (window.empty())
             kill(child, SIGKILL);
         ASSERT_FALSE(window.empty()) << what << ": no window; " << FileText(run.Output());

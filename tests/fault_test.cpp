@@ -420,8 +420,14 @@ TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
                   call <= calls.inStartUp ? FaultRun::Session::SHORT : FaultRun::Session::WHOLE,
                   settings);
         // A start-up that is only slow gets the signal too, which must end
-        // it just as well.
-        if (run.EndsWithin(1500)) {
+        // it just as well, once the game catches it: on a busy machine the
+        // libraries alone may take longer than that to load.
+        bool ended = run.EndsWithin(1500);
+        while (!ended && !CatchesSignal(run.Pid(), SIGTERM, "SIGTERM", "")) {
+            usleep(5000);
+            ended = run.Ended();
+        }
+        if (ended) {
             const End end = run.HowItEnded();
             ++ends[END_NAMES[static_cast<int>(end)]];
             EXPECT_NE(end, End::BAD) << run.Describe();
