@@ -91,8 +91,33 @@ public:
             environment.push_back("ACCORDION_FAULT=" + fault);
         environment.insert(environment.end(), settings.begin(), settings.end());
         fault_ = fault;
+        program_ = program;
         started_ = Clock::now();
         pid_ = StartProgram(program, environment, dir_ / "stdout", dir_ / "stderr");
+    }
+    // SIGTERM, if the game catches it and has not handed over yet: stopped
+    // for the look, so that it cannot hand over between the look and the
+    // signal, which would be the launcher's. Whether it was sent.
+    bool TerminateIfCatching()
+    {
+        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) {
+            signalled_ = WIFSIGNALED(status);
+            ms_ = MsSince(started_);
+            pid_ = -1;
+            return false;
+        }
+        char exe[4096];
+        const ssize_t length =
+            readlink(("/proc/" + std::to_string(pid_) + "/exe").c_str(), exe, sizeof exe);
+        char* program = realpath(program_, nullptr);
+        const bool sent = length > 0 && program && std::string(exe, length) == program &&
+                          CatchesSignal(pid_, SIGTERM, "SIGTERM", "") && kill(pid_, SIGTERM) == 0;
+        free(program);
+        kill(pid_, SIGCONT);
+        return sent;
     }
     // Whether it has ended; after HUNG_MS it is killed and counts as hung.
     bool Ended()
@@ -187,6 +212,7 @@ public:
 private:
     ScopedDir dir_;
     std::string fault_;
+    const char* program_ = FAULT_PROGRAM;
     pid_t pid_ = -1;
     Clock::time_point started_;
     bool signalled_ = false;
@@ -423,9 +449,11 @@ TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
         // it just as well, once the game catches it: on a busy machine the
         // libraries alone may take longer than that to load.
         bool ended = run.EndsWithin(1500);
-        while (!ended && !CatchesSignal(run.Pid(), SIGTERM, "SIGTERM", "")) {
+        auto sent = Clock::now();
+        while (!ended && !run.TerminateIfCatching()) {
             usleep(5000);
             ended = run.Ended();
+            sent = Clock::now();
         }
         if (ended) {
             const End end = run.HowItEnded();
@@ -433,8 +461,6 @@ TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
             EXPECT_NE(end, End::BAD) << run.Describe();
             continue;
         }
-        const auto sent = Clock::now();
-        kill(run.Pid(), SIGTERM);
         run.Wait();
         ++ends["waited in a library, SIGTERM handed over"];
         EXPECT_LT(MsSince(sent), 3000) << run.Describe();
