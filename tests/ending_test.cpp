@@ -436,7 +436,10 @@ TEST_P(DisplayLost, TheGameEndsAndHandsOver)
             display.Xdotool("windowclose " + window);
             break;
         }
-        ExpectGoodEnd(WatchEnd(child, 3000), run, what);
+        // A destroyed window is met only at the game's next call on it, which
+        // an idle game makes when its display asks for a repaint: within 2 s
+        // here, once more than 3 s beside 14 busy loops on 2 cores.
+        ExpectGoodEnd(WatchEnd(child, c.loss == Loss::WindowDestroyed ? 10000 : 3000), run, what);
     }
 }
 
