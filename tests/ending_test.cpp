@@ -436,10 +436,10 @@ TEST_P(DisplayLost, TheGameEndsAndHandsOver)
             display.Xdotool("windowclose " + window);
             break;
         }
-        // A destroyed window is met only at the game's next call on it, which
-        // an idle game makes when its display asks for a repaint: within 2 s
-        // here, once more than 3 s beside 14 busy loops on 2 cores.
-        ExpectGoodEnd(WatchEnd(child, c.loss == Loss::WindowDestroyed ? 10000 : 3000), run, what);
+        // Each way ends within a second on an idle machine; beside 14 busy
+        // loops on 2 cores they took up to 3.3 s on sdl12-compat. One that has
+        // not ended in 10 s has hung.
+        ExpectGoodEnd(WatchEnd(child, 10000), run, what);
     }
 }
 
