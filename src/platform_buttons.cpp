@@ -295,11 +295,19 @@ bool ReadButtonsFromPage(const char* file)
     return reading;
 }
 
+std::atomic<unsigned> readsMade{0};
+
+unsigned ButtonReadsMade()
+{
+    return readsMade.load();
+}
+
 void ReadButtons()
 {
     Uint16 words[REGISTERS];
     if (!reading || !ReadRegisters(words))
         return;
+    ++readsMade;
     const Uint32 held = HeldButtons(words);
     // A glitch of the lines mid-game: acted on, it would be a press of
     // every button at once (a deal, a jump, the menu).

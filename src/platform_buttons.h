@@ -37,6 +37,8 @@ bool ReadButtonsFromPage(const char* file);
 // when the buttons are not read, the reader's thread not started included.
 bool StartButtons();
 void StopButtons();
+// Reads of the registers made so far, for a tap to know it has been read.
+unsigned ButtonReadsMade();
 
 // How often the reader reads: once a wake, then it sleeps READ_PERIOD. On a
 // desktop's kernel it wakes a little less than 100 times a second; on the

@@ -443,10 +443,14 @@ TEST_F(ConsoleButtonsInPlay, ATwentyMillisecondTapDealsOnceAndAHeldButtonDealsOn
     Uint8 afterTaps = 0, afterHold = 0, afterRelease = 0;
     Play([&] {
         AfterTicks(1);
-        // Three taps of 20 ms, each well apart, at any phase of the tick.
+        // Three taps of 20 ms, each well apart, at any phase of the tick. A
+        // busy machine may keep the reader from its wake for longer than a
+        // tap: a tap lasts until a whole read has begun since it did.
         for (int tap = 0; tap < 3; ++tap) {
+            const unsigned reads = ButtonReadsMade();
             file.Write(Registers{}.Hold(BUTTON_Y));
             std::this_thread::sleep_for(TAP_HELD);
+            WaitFor([reads] { return ButtonReadsMade() >= reads + 2; });
             file.Write(Registers{});
             std::this_thread::sleep_for(std::chrono::milliseconds(37));
         }

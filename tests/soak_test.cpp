@@ -122,7 +122,7 @@ TEST(SoakLoop, RandomButtonsKeepTheTickRateAndTheMemory)
     while (in >> s.ticks >> s.moves)
         perSecond.push_back(s);
     ASSERT_EQ(perSecond.size(), size_t(seconds));
-    Uint32 ticks = 0, fewest = 1000, most = 0;
+    Uint32 ticks = 0, fewest = 1000, most = 0, mostInTwo = 0, last = 0;
     int moves = 0;
     for (size_t i = 1; i < perSecond.size(); ++i) {
         ticks += perSecond[i].ticks;
@@ -131,6 +131,9 @@ TEST(SoakLoop, RandomButtonsKeepTheTickRateAndTheMemory)
         const Uint32 rate = perSecond[i].ticks + 3 * static_cast<Uint32>(perSecond[i].moves);
         fewest = std::min(fewest, rate);
         most = std::max(most, rate);
+        if (i > 1)
+            mostInTwo = std::max(mostInTwo, last + rate);
+        last = rate;
     }
     // Warm-up is the first quarter of the run; the game allocates nothing after it.
     ASSERT_GE(resident.size(), 4u);
@@ -140,7 +143,11 @@ TEST(SoakLoop, RandomButtonsKeepTheTickRateAndTheMemory)
                 "second %u to %u; resident %ld KiB at warm-up, at most %ld KiB after\n",
                 seconds, ticks, moves, fewest, most, warm, peak);
     EXPECT_GE(fewest, 7u);
-    EXPECT_LE(most, 13u);
+    // The timer keeps its phase: after a second a busy machine made late, the
+    // next one catches up (14 seen under emulation), but two in a row never
+    // run ahead.
+    EXPECT_LE(most, 15u);
+    EXPECT_LE(mostInTwo, 24u);
 #ifndef __SANITIZE_THREAD__
     // ThreadSanitizer's own shadow memory grows with the run.
     // Besides the game's own nothing, the search for a perfect game keeps at
