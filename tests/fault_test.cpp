@@ -379,59 +379,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultPoints, ::testing::ValuesIn(FunctionCases(
                              return name;
                          });
 
-// An X server of the test's own on a free display, gone with the object.
-class OwnDisplay {
-public:
-    OwnDisplay()
-    {
-        int ends[2];
-        if (std::system("command -v Xvfb > /dev/null") != 0 || pipe(ends) != 0)
-            return;
-        fflush(nullptr);
-        server_ = fork();
-        if (server_ == 0) {
-            close(ends[0]);
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(127);
-            const std::string fd = std::to_string(ends[1]);
-            // -noreset: a server that resets as its last client goes can
-            // refuse the next one.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                   "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        pollfd ready{ends[0], POLLIN, 0};
-        char c = 0;
-        std::string number;
-        while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ends[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~OwnDisplay()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t server_ = -1;
-    std::string name_;
-};
-
 TEST(Faults, AThreadThatCannotStartEndsWellOnARealDisplay)
 {
     if (!Injectable())
         GTEST_SKIP() << "the fault library needs a native build without a sanitizer";
-    OwnDisplay display;
-    if (display.Name().empty())
+    PrivateDisplay display;
+    if (!display.Up())
         GTEST_SKIP() << "needs Xvfb (scripts/install-deps.sh)";
     // On sdl12-compat, most of the threads that Mesa's software renderer
     // starts inside SDL_SetVideoMode leave it waiting for ever when one

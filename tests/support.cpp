@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <SDL_image.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,6 +315,60 @@ void ExpectScreenIsGolden(const std::string& file)
         }
     EXPECT_EQ(differing, 0) << file;
     SDL_FreeSurface(golden);
+}
+
+PrivateDisplay::PrivateDisplay()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    std::vector<std::string> arguments = XvfbArguments(ends[1], "640x480x24");
+    // The child must not write out what the test has buffered.
+    fflush(nullptr);
+    server_ = fork();
+    if (server_ == 0) {
+        close(ends[0]);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        std::vector<char*> argv;
+        for (std::string& word : arguments)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ends[0]);
+    if (!number.empty() && DisplayAnswers(":" + number))
+        name_ = ":" + number;
+}
+
+void PrivateDisplay::Stop()
+{
+    if (server_ <= 0)
+        return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+}
+
+std::string PrivateDisplay::Xdotool(const std::string& arguments) const
+{
+    const std::string command =
+        "DISPLAY=" + name_ + " timeout 10 xdotool " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
 }
 
 std::string TempDir()

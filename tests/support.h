@@ -182,6 +182,26 @@ bool CatchesSignal(pid_t process, int signalNumber, const char* name,
 ChildResult RunGame(const std::vector<std::string>& environment, int signalAfterMs,
                     const char* program = HANDOVER_PROGRAM);
 
+// An X server of the test's own on a free display (Xvfb -displayfd), up
+// once it answers, gone with the object.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay() { Stop(); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool Up() const { return !name_.empty(); }
+    const std::string& Name() const { return name_; }
+    void Stop();
+    // Runs xdotool against this display; its standard output.
+    std::string Xdotool(const std::string& arguments) const;
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+};
+
 std::string TempDir();
 
 // A fresh folder of TempDir's, removed with all it holds at the end of its
